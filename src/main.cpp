@@ -1,0 +1,3 @@
+#include "app/win_main.h"
+
+int main(int argc, char** argv) { return RunPlayer(argc, argv); }

@@ -1,0 +1,124 @@
+// File calls on program paths.
+#include "platform/fs/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/fs/folder_cache.h"
+
+namespace plat {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::optional<std::string> OsPathOf(const char* path) {
+  if (!path) return std::nullopt;
+  auto os = ToOsPath(path);
+  if (!os) errno = ENOENT;
+  return os;
+}
+
+bool CopyTree(const stdfs::path& from, const stdfs::path& to) {
+  std::error_code ec;
+  stdfs::create_directory(to, ec);
+  if (ec || !stdfs::is_directory(to, ec)) return false;
+  bool ok = true;
+  stdfs::directory_iterator it(from, ec);
+  if (ec) return false;
+  for (; it != stdfs::directory_iterator(); it.increment(ec)) {
+    if (ec) return false;
+    const stdfs::path target = to / it->path().filename();
+    const auto status = it->status(ec);  // symbolic links are followed
+    if (ec) {
+      ok = false;
+    } else if (stdfs::is_directory(status)) {
+      ok = CopyTree(it->path(), target) && ok;
+    } else if (stdfs::is_regular_file(status)) {
+      ok = stdfs::copy_file(it->path(), target, stdfs::copy_options::overwrite_existing, ec) && ok;
+    } else {
+      ok = false;  // devices, pipes, sockets, dangling links: nothing a project holds
+    }
+  }
+  return ok && !ec;
+}
+
+// True when `inner` is `outer` or lies inside it.
+bool IsWithin(const stdfs::path& inner, const stdfs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;  // the empty name after a trailing separator
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::FILE* fopen(const char* path, const char* mode) {
+  if (!mode) return nullptr;
+  const auto os = OsPathOf(path);
+  if (!os) return nullptr;
+  std::string osMode;
+  bool creates = false;
+  for (const char* m = mode; *m; ++m) {
+    if (*m == 't') continue;
+    if (*m == 'w' || *m == 'a') creates = true;
+    osMode += *m;
+  }
+  std::FILE* file = std::fopen(os->c_str(), osMode.c_str());
+  if (file && creates) fs_detail::ForgetFolderOf(*os);
+  return file;
+}
+
+UniqueFile OpenFile(const char* path, const char* mode) { return UniqueFile(plat::fopen(path, mode)); }
+
+DWORD GetFileAttributes(const char* path) {
+  const auto os = OsPathOf(path);
+  struct stat st {};
+  if (!os || ::stat(os->c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+  return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+}
+
+BOOL CreateDirectory(const char* path) {
+  const auto os = OsPathOf(path);
+  if (!os || ::mkdir(os->c_str(), 0777) != 0) return 0;
+  fs_detail::ForgetFolderOf(*os);
+  return 1;
+}
+
+BOOL DeleteFile(const char* path) {
+  const auto os = OsPathOf(path);
+  if (!os || ::unlink(os->c_str()) != 0) return 0;
+  fs_detail::ForgetFolderOf(*os);
+  return 1;
+}
+
+BOOL MoveFileReplace(const char* from, const char* to) {
+  const auto osFrom = OsPathOf(from);
+  const auto osTo = OsPathOf(to);
+  if (!osFrom || !osTo || std::rename(osFrom->c_str(), osTo->c_str()) != 0) return 0;
+  fs_detail::ForgetFolderOf(*osFrom);
+  fs_detail::ForgetFolderOf(*osTo);
+  return 1;
+}
+
+bool CopyFolder(const char* from, const char* to) {
+  const auto osFrom = OsPathOf(from);
+  const auto osTo = OsPathOf(to);
+  if (!osFrom || !osTo) return false;
+  std::error_code ec;
+  const stdfs::path source = stdfs::canonical(*osFrom, ec);
+  if (ec || !stdfs::is_directory(source, ec)) return false;
+  const stdfs::path target = stdfs::weakly_canonical(*osTo, ec);
+  if (ec || IsWithin(target, source)) return false;  // a copy into itself would never end
+  const bool ok = CopyTree(source, target);
+  fs_detail::ForgetAllFolders();
+  return ok;
+}
+
+}  // namespace plat
