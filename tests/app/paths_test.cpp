@@ -145,10 +145,10 @@ TEST(PathBuffers, AResultThatDoesNotFitFailsWithoutOverrun) {
     EXPECT_TRUE(out.GuardIntact());
   }
   {
-    // 259 bytes fit; the full path of such a name cannot.
-    GuardedBuffer path(std::string(250, 'r'));
+    // 259 bytes fit; the full path of such a name cannot, whatever the current folder.
+    GuardedBuffer path(std::string(259, 'r'));
     EXPECT_EQ(MakeAbsolutePath(path.szText), 0);
-    EXPECT_EQ(std::string(path.szText), std::string(250, 'r'));
+    EXPECT_EQ(std::string(path.szText), std::string(259, 'r'));
     EXPECT_TRUE(path.GuardIntact());
   }
   {
