@@ -105,8 +105,11 @@ BOOL PathRelativePathTo(char* out, const char* from, DWORD fromAttr, const char*
   if (common == 0 && source.root == PathRoot::kNone) return 0;  // two relative paths with nothing in common
 
   std::string result;
-  for (std::size_t i = common; i < sourceDepth; ++i) result += i == common ? ".." : "\\..";
-  if (result.empty()) result = ".";
+  for (std::size_t i = common; i < sourceDepth; ++i) {
+    if (i != common) result.push_back('\\');
+    result.append(2, '.');
+  }
+  if (result.empty()) result.push_back('.');
   for (std::size_t i = common; i < target.names.size(); ++i) {
     result += '\\';
     result += target.names[i];

@@ -67,8 +67,11 @@ void ResolveDots(PathParts& parts) {
 
 std::string JoinPath(const PathParts& parts) {
   std::string out;
-  if (parts.root == PathRoot::kSlash) out = "\\";
-  if (parts.root == PathRoot::kDrive) out = {parts.drive, ':', '\\'};
+  if (parts.root == PathRoot::kDrive) {
+    out.push_back(parts.drive);
+    out.push_back(':');
+  }
+  if (parts.root != PathRoot::kNone) out.push_back('\\');
   for (std::size_t i = 0; i < parts.names.size(); ++i) {
     if (i > 0) out += '\\';
     out += parts.names[i];

@@ -1,0 +1,96 @@
+#include "inspect_kinds.h"
+
+#include "data/database.h"
+#include "data/record_json.h"
+#include "data/system_data.h"
+#include "data/world_map.h"
+
+namespace {
+
+// A file that holds one root record.
+template <class T>
+class cRootRecord : public cInspected {
+ public:
+  bool Load(const char* szPath, std::string& strFailure) override {
+    m_nVersion = 0;
+    const bool bOk = m_Record.LoadFile(szPath, &strFailure) != 0;
+    m_nVersion = g_nFileVersion;
+    return bOk;
+  }
+  bool Save(const char* szPath) override { return m_Record.SaveFile(szPath) != 0; }
+  std::string Json() override {
+    cJsonRecordWriter out;
+    out.BeginRecord();
+    out.Number("fileVersion", m_nVersion);
+    out.BeginMember("record");
+    m_Record.Describe(out);
+    out.EndRecord();
+    return out.Text();
+  }
+
+ private:
+  T m_Record;
+  int m_nVersion = 0;
+};
+
+// A database file: one table, loaded over the defaults the database starts with.
+template <class T, cArray<T> cDatabase::*Table>
+class cDatabaseTable : public cInspected {
+ public:
+  bool Load(const char* szPath, std::string& strFailure) override {
+    const bool bOk = LoadTableFile(m_Database.*Table, szPath, &strFailure) != 0;
+    m_nVersion = g_nFileVersion;
+    return bOk;
+  }
+  bool Save(const char* szPath) override { return SaveTableFile(m_Database.*Table, szPath) != 0; }
+  std::string Json() override {
+    cJsonRecordWriter out;
+    out.BeginRecord();
+    out.Number("fileVersion", m_nVersion);
+    out.Records("elements", m_Database.*Table);
+    out.EndRecord();
+    return out.Text();
+  }
+
+ private:
+  cDatabase m_Database;
+  int m_nVersion = 0;
+};
+
+template <class K>
+std::unique_ptr<cInspected> Make() {
+  return std::make_unique<K>();
+}
+
+const InspectKind kKinds[] = {
+    {"system", Make<cRootRecord<cSystemData>>},
+    {"animeset", Make<cDatabaseTable<cAnimeSet, &cDatabase::m_AnimeSet>>},
+    {"anime", Make<cDatabaseTable<cAnime, &cDatabase::m_Anime>>},
+    {"charaexc", Make<cDatabaseTable<cBmpCharaExc, &cDatabase::m_BmpCharaExc>>},
+    {"swordtype", Make<cDatabaseTable<cSwordType, &cDatabase::m_SwordType>>},
+    {"effect", Make<cDatabaseTable<cEffectInfo, &cDatabase::m_Effect>>},
+    {"charaeffect", Make<cDatabaseTable<cCharaEffectInfo, &cDatabase::m_CharaEffect>>},
+    {"screffect", Make<cDatabaseTable<cScrEffectInfo, &cDatabase::m_ScrEffect>>},
+    {"picture", Make<cDatabaseTable<cPictureInfo, &cDatabase::m_Picture>>},
+    {"sound", Make<cDatabaseTable<cSoundInfo, &cDatabase::m_Sound>>},
+    {"bgm", Make<cDatabaseTable<cBgmInfo, &cDatabase::m_Bgm>>},
+    {"worldmap", Make<cRootRecord<cWorldMapData>>},
+};
+
+}  // namespace
+
+const InspectKind* FindInspectKind(const std::string& strName) {
+  for (const InspectKind& k : kKinds) {
+    if (strName == k.szName) return &k;
+  }
+  return nullptr;
+}
+
+std::string InspectKindNames() {
+  std::string s;
+  for (const InspectKind& k : kKinds) {
+    if (!s.empty()) s += ", ";
+    s += k.szName;
+  }
+  return s;
+}

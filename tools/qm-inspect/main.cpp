@@ -1,0 +1,65 @@
+// qm-inspect: record files of a project and of the user's files.
+//   qm-inspect resave KIND IN OUT   load IN as KIND and save it in the current version to OUT
+//   qm-inspect record KIND FILE     print the loaded record as JSON
+#include <cstdio>
+#include <optional>
+#include <string>
+#include "data/record.h"
+#include "inspect_kinds.h"
+#include "platform/fs/files.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: qm-inspect resave KIND IN OUT\n"
+               "       qm-inspect record KIND FILE\n"
+               "KIND: %s\n",
+               InspectKindNames().c_str());
+  return 2;
+}
+
+// The program path (Shift-JIS, backslashes) of a path given on the command line.
+std::optional<std::string> ProgramPath(const char* szArg) { return plat::FromOsPath(szArg); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string strCommand = argv[1];
+  const bool bResave = strCommand == "resave" && argc == 5;
+  const bool bRecord = strCommand == "record" && argc == 4;
+  if (!bResave && !bRecord) return Usage();
+
+  const InspectKind* pKind = FindInspectKind(argv[2]);
+  if (!pKind) {
+    std::fprintf(stderr, "qm-inspect: unknown kind %s\n", argv[2]);
+    return Usage();
+  }
+  const std::optional<std::string> in = ProgramPath(argv[3]);
+  if (!in) {
+    std::fprintf(stderr, "qm-inspect: %s: the path cannot be used\n", argv[3]);
+    return 1;
+  }
+
+  // As the player reads its files.
+  g_nDataVersion = CURRENT_DATA_VERSION;
+  g_bStripCR = 1;
+
+  std::unique_ptr<cInspected> file = pKind->pMake();
+  std::string strFailure;
+  if (!file->Load(in->c_str(), strFailure)) {
+    std::fprintf(stderr, "qm-inspect: %s: %s\n", argv[3], strFailure.c_str());
+    return 1;
+  }
+  if (bRecord) {
+    std::printf("%s\n", file->Json().c_str());
+    return 0;
+  }
+  const std::optional<std::string> out = ProgramPath(argv[4]);
+  if (!out || !file->Save(out->c_str())) {
+    std::fprintf(stderr, "qm-inspect: %s: the file cannot be written\n", argv[4]);
+    return 1;
+  }
+  return 0;
+}
