@@ -1,0 +1,164 @@
+#include "app/scene.h"
+
+#include <atomic>
+#include <new>
+#include <string>
+#include "app/fault_guard.h"
+#include "app/frame_timer.h"
+#include "app/logs.h"
+#include "app/main_window.h"
+#include "app/system_ini.h"
+#include "platform/core/messages.h"
+
+cSceneManager g_SceneManager;
+int g_nTitleChoice = 0;
+int g_nPlayMode = 0;
+int g_nFrameRate = 0;
+int g_nFadeSpeed = 0;
+cStageScene* g_pStageScene = nullptr;
+
+namespace {
+
+// The main window rebuilds the surfaces of a lost Direct3D device on this request.
+constexpr plat::UINT kRestoreSurfaceRequest = plat::WM_USER + 100;
+
+// Members of the manager in their order: title, world map, world-map menu, challenge select,
+// options, stage play.
+constexpr int kSceneMemberOrder[kSceneCount] = {0, 1, 2, 3, 5, 4};
+
+std::array<SceneCreator, kSceneCount> g_SceneCreators;
+
+cFrameOutput g_NoFrameOutput;
+std::atomic<cFrameOutput*> g_pFrameOutput{&g_NoFrameOutput};
+
+bool IsSceneId(int nScene) { return nScene >= 0 && nScene < kSceneCount; }
+
+}  // namespace
+
+void cScene::RunState() {
+  if (m_nState == -1) {
+    RunGuarded("Init", [this] { Init(); });
+    m_nState = 0;
+  }
+  (this->*m_StateFuncs.At(m_nState))();
+}
+
+void SetSceneCreator(int nScene, SceneCreator fnCreate) {
+  if (IsSceneId(nScene)) g_SceneCreators[static_cast<std::size_t>(nScene)] = std::move(fnCreate);
+}
+
+void SetFrameOutput(cFrameOutput* pOutput) { g_pFrameOutput = pOutput ? pOutput : &g_NoFrameOutput; }
+
+cFrameOutput& GetFrameOutput() { return *g_pFrameOutput.load(); }
+
+void WaitFrame() {
+  cFrameOutput& output = GetFrameOutput();
+  if (output.IsDirect3D() && g_SystemIni.m_nVSync != 0) return;  // the present waits for the display
+  const unsigned nRate = g_nFrameRate > 0 ? static_cast<unsigned>(g_nFrameRate) : 0u;
+  while (!WaitNextFrame(nRate)) output.OnFrameWait();
+}
+
+cSceneManager::~cSceneManager() { ReleaseScenes(); }
+
+cScene* cSceneManager::GetScene(int nScene) const {
+  return IsSceneId(nScene) ? m_pScenes[static_cast<std::size_t>(nScene)].get() : nullptr;
+}
+
+void cSceneManager::DeleteScene(int nScene) {
+  auto& pScene = m_pScenes[static_cast<std::size_t>(nScene)];
+  if (!pScene) return;
+  if (nScene == kStageSceneId) {
+    g_pStageScene = nullptr;
+    m_pnStageFps = nullptr;
+  }
+  pScene.reset();
+}
+
+void cSceneManager::ReleaseScenes() {
+  for (int nScene : kSceneMemberOrder) DeleteScene(nScene);
+}
+
+void cSceneManager::SwitchScene(int nScene) {
+  for (int nOther : kSceneMemberOrder) {
+    if (nOther != nScene) DeleteScene(nOther);
+  }
+  if (!IsSceneId(nScene) || GetScene(nScene)) return;
+  const SceneCreator& fnCreate = g_SceneCreators[static_cast<std::size_t>(nScene)];
+  if (!fnCreate) return;
+  cNewScene created;
+  try {
+    created = fnCreate();
+  } catch (const std::bad_alloc&) {
+    ExitOutOfMemory();
+    return;
+  }
+  if (!created.pScene) return;
+  if (nScene == kStageSceneId) {
+    g_pStageScene = created.pStageScene;
+    m_pnStageFps = created.pnMeasuredFps;
+  }
+  m_pScenes[static_cast<std::size_t>(nScene)] = std::move(created.pScene);
+}
+
+int cSceneManager::RestoreLostSurfaces() {
+  cFrameOutput& output = GetFrameOutput();
+  if (output.IsDirect3D() || !output.IsPrimaryLost()) return 1;
+  if (!output.Restore()) return 0;
+  return output.RestoreSurfaceLists() ? 1 : 0;
+}
+
+void cSceneManager::ReadInput(cArray<cKeyInput>& input) {
+  cKeyInput& first = input.At(0);
+  if (g_KeyConfig.bEnabled != 0) {
+    PollJoysticks(first, 1, 60);
+  } else {
+    PollJoystick(first, 0, 3, 60);
+  }
+}
+
+void cSceneManager::PresentFrame() {
+  cFrameOutput& output = GetFrameOutput();
+  if (output.IsDirect3D()) {
+    // A lost device is rebuilt on the main thread; the send returns when that is done.
+    if (output.Present() == 0) plat::SendMessage(g_hWnd.load(), kRestoreSurfaceRequest, 0, 0);
+    return;
+  }
+  // A stage faster than the display's 60 Hz does not wait for it.
+  const bool bFastStage = GetScene(kStageSceneId) != nullptr && g_nFrameRate > 60;
+  if (output.IsWindowed()) {
+    if (!bFastStage) output.WaitForVerticalBlank();
+    output.BltToWindow();
+  } else if (output.IsNoFlip() || bFastStage) {
+    output.BltToPrimary();
+  } else {
+    output.Flip();
+  }
+}
+
+void cSceneManager::ShowFps(int nFps, unsigned nWork) {
+  m_nWorkTimes[static_cast<std::size_t>(m_nWorkPos)] = nWork;
+  if (++m_nWorkPos == static_cast<int>(m_nWorkTimes.size())) {
+    m_nWorkPos = 0;
+    unsigned nSum = 0;
+    for (unsigned nTime : m_nWorkTimes) nSum += nTime;
+    m_nWorkMean = nSum >> 4;
+  }
+  std::string strText;
+  FormatString(strText, "FPS%2d(%2d)", nFps, static_cast<int>(m_nWorkMean));
+  GetFrameOutput().DrawFpsText(strText.c_str());
+}
+
+int cSceneManager::Step() {
+  WaitFrame();
+  StartStopwatch();
+  if (!GetFrameOutput().IsDirect3D() && RestoreLostSurfaces() == 0) return 0;
+  ReadInput(g_KeyInput);
+  RunGuarded("SwitchScene", [this] { SwitchScene(m_nScene); });
+  if (cScene* pScene = GetScene(m_nScene)) RunGuarded("Run", [pScene] { pScene->Run(); });
+  const int nFps = GetFps();
+  const unsigned nWork = GetStopwatch();
+  if (m_pnStageFps) *m_pnStageFps = nFps;
+  if (g_SystemIni.m_nShowFps != 0) ShowFps(nFps, nWork);
+  PresentFrame();
+  return 1;
+}
