@@ -1,6 +1,11 @@
 #include "inspect_kinds.h"
 
+#include "data/block_data.h"
+#include "data/chara_data.h"
+#include "data/condition.h"
 #include "data/database.h"
+#include "data/flow.h"
+#include "data/item_data.h"
 #include "data/record_json.h"
 #include "data/system_data.h"
 #include "data/world_map.h"
@@ -75,6 +80,14 @@ const InspectKind kKinds[] = {
     {"sound", Make<cDatabaseTable<cSoundInfo, &cDatabase::m_Sound>>},
     {"bgm", Make<cDatabaseTable<cBgmInfo, &cDatabase::m_Bgm>>},
     {"worldmap", Make<cRootRecord<cWorldMapData>>},
+    {"cond", Make<cRootRecord<cCondition>>},
+    {"block", Make<cRootRecord<cBlockData>>},
+    {"chara", Make<cRootRecord<cCharaData>>},
+    {"item", Make<cRootRecord<cItemData>>},
+    {"flow", Make<cRootRecord<cFlowData>>},
+    {"command", Make<cRootRecord<cCommandData>>},
+    {"move", Make<cRootRecord<cEdMove>>},
+    {"shot", Make<cRootRecord<cEdShot>>},
 };
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "data/block_data.h"
+
+#include <algorithm>
+
+namespace {
+
+BLOCKCONDITIONCHECK g_pfnBlockConditionCheck = nullptr;
+
+}  // namespace
+
+// ---- cBlockData ----
+
+cBlockData::cBlockData() {
+  ClearFields();
+  Clear();
+}
+
+void cBlockData::SetVersionLayout(int) {
+  ClearLayout();
+  DeclareHead();
+  RECORD_FIELD(m_nGraphicNumber);
+  RECORD_FIELD(m_nGraphicKind);
+  RECORD_FIELD(m_nGraphicPattern);
+  RECORD_FIELD(m_nFront);
+  RECORD_FIELD(m_bHidden);
+  RECORD_FIELD(m_nMarkDisplay);
+  RECORD_FIELD(m_nMarkNumber);
+  RECORD_FIELD(m_nHitKind);
+  RECORD_FIELD(m_nPassTeam);
+  RECORD_FIELD(m_nFloorEffect);
+  RECORD_FIELD(m_nEffectValue);
+  RECORD_FIELD(m_nItemSelector);
+  RECORD_FIELD(m_nItemIndex);
+  RECORD_FIELD(m_bFixed);
+}
+
+void cBlockData::Clear() {
+  ClearFields();
+  m_nHitKind = BLOCK_HIT_SOLID;
+  ResetInheritFlags(kBlockInheritGroups);
+  m_nPassTeam = -1;
+  m_nGraphicNumber = 0;
+}
+
+void cBlockData::Load(cRecordReader& r) {
+  cRecord::Load(r);
+  LoadCell(r);
+  LoadInheritFlags(r);
+  LoadConditions(m_Conditions, r);
+  if (g_nFileVersion < 219) MigrateShotGraphic(m_nGraphicKind, m_nGraphicNumber);
+  ApplyInherit();
+  Validate();
+}
+
+void cBlockData::Save(cRecordWriter& w) {
+  Validate();
+  cRecord::Save(w);
+  SaveCell(w);
+  SaveInheritFlags(w);
+  SaveConditions(w, m_Conditions);
+}
+
+void cBlockData::ApplyInherit() {
+  eKindOwner owner = eKindOwner::CommonPalette;
+  const cBlockData* pSource = this;
+  switch (FindInheritSource(eKindClass::Block, owner)) {
+    case eInheritSource::None: return;
+    case eInheritSource::Self: break;
+    case eInheritSource::List: pSource = KindRefs().Block(owner, m_nInheritIndex); break;
+  }
+  if (!pSource) return;
+  const std::size_t n = std::min(m_InheritFlags.size(), kBlockInheritGroups);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (m_InheritFlags[i]) CopyInheritGroup(i, *pSource);
+  }
+}
+
+void cBlockData::CopyInheritGroup(std::size_t nGroup, const cBlockData& src) {
+  switch (nGroup) {
+    case 0: m_strName = src.m_strName; break;
+    case 1: CopyConditionsFrom(src); break;
+    case 2:
+      m_nGraphicKind = src.m_nGraphicKind;
+      m_nGraphicNumber = src.m_nGraphicNumber;
+      m_nGraphicPattern = src.m_nGraphicPattern;
+      break;
+    case 3: m_nFront = src.m_nFront; break;
+    case 4: m_bHidden = src.m_bHidden; break;
+    case 5:
+      m_nMarkDisplay = src.m_nMarkDisplay;
+      m_nMarkNumber = src.m_nMarkNumber;
+      break;
+    case 6: m_nHitKind = src.m_nHitKind; break;
+    case 7: m_nPassTeam = src.m_nPassTeam; break;
+    case 8:
+      m_nFloorEffect = src.m_nFloorEffect;
+      m_nEffectValue = src.m_nEffectValue;
+      break;
+    case 9:
+      m_nItemSelector = src.m_nItemSelector;
+      m_nItemIndex = src.m_nItemIndex;
+      break;
+    case 10: m_bFixed = src.m_bFixed; break;
+    default: break;
+  }
+}
+
+void cBlockData::Validate() {
+  ValidateInheritRef(eKindClass::Block);
+  if (m_nGraphicNumber == 0) {
+    m_nHitKind = BLOCK_HIT_NONE;
+    m_bFixed = 0;
+  }
+}
+
+void cBlockData::ValidateRefs() {
+  eKindOwner owner = eKindOwner::CommonPalette;
+  if (!KindOwnerOfSelector(m_nItemSelector, owner)) return;
+  if (!KindRefs().Contains(owner, eKindClass::Item, m_nItemIndex)) {
+    m_nItemSelector = 0;
+    m_nItemIndex = 0;
+  }
+}
+
+// ---- cBlockCell ----
+
+void SetBlockConditionCheck(BLOCKCONDITIONCHECK pfnCheck) { g_pfnBlockConditionCheck = pfnCheck; }
+
+unsigned char cBlockCell::GetHitKind(int nTeam) {
+  if (!m_Conditions.empty() && !(g_pfnBlockConditionCheck && g_pfnBlockConditionCheck(*this))) {
+    return BLOCK_HIT_NONE;
+  }
+  if (m_nPassTeam == nTeam) return BLOCK_HIT_NONE;
+  return m_nHitKind;
+}
