@@ -1,12 +1,17 @@
 #include "inspect_kinds.h"
 
 #include "data/block_data.h"
+#include "data/boot_data.h"
 #include "data/chara_data.h"
 #include "data/condition.h"
 #include "data/database.h"
 #include "data/flow.h"
 #include "data/item_data.h"
+#include "data/option_data.h"
+#include "data/progress_data.h"
+#include "data/rank_data.h"
 #include "data/record_json.h"
+#include "data/replay_data.h"
 #include "data/system_data.h"
 #include "data/world_map.h"
 
@@ -62,6 +67,48 @@ class cDatabaseTable : public cInspected {
   int m_nVersion = 0;
 };
 
+// The replay record and the progress snapshot of a replay file, after the version word (the
+// stage part that a player's replay file holds before them is not read here).
+class cReplayRecords : public cInspected {
+ public:
+  bool Load(const char* szPath, std::string& strFailure) override {
+    std::unique_ptr<cRecordReader> r = OpenRecordRead(szPath);
+    if (!r) {
+      strFailure = "the file cannot be opened";
+      return false;
+    }
+    m_nVersion = g_nFileVersion;
+    const bool bOk = r->Ok() && LoadReplayRecords(*r, m_Replay, m_Progress) != 0;
+    strFailure = r->DamageText();
+    CloseRecordFile(r);
+    return bOk;
+  }
+  bool Save(const char* szPath) override {
+    std::unique_ptr<cRecordWriter> w = OpenRecordWrite(szPath);
+    if (!w) return false;
+    SaveReplayRecords(*w, m_Replay, m_Progress);
+    return CloseRecordFile(w) != 0;
+  }
+  std::string Json() override {
+    cJsonRecordWriter out;
+    out.BeginRecord();
+    out.Number("fileVersion", m_nVersion);
+    out.BeginMember("replay");
+    m_Replay.Describe(out);
+    if (m_nVersion > 172) {
+      out.BeginMember("progress");
+      m_Progress.Describe(out);
+    }
+    out.EndRecord();
+    return out.Text();
+  }
+
+ private:
+  cReplayData m_Replay;
+  cProgressData m_Progress;
+  int m_nVersion = 0;
+};
+
 template <class K>
 std::unique_ptr<cInspected> Make() {
   return std::make_unique<K>();
@@ -88,6 +135,11 @@ const InspectKind kKinds[] = {
     {"command", Make<cRootRecord<cCommandData>>},
     {"move", Make<cRootRecord<cEdMove>>},
     {"shot", Make<cRootRecord<cEdShot>>},
+    {"option", Make<cRootRecord<cOptionData>>},
+    {"progress", Make<cRootRecord<cProgressData>>},
+    {"replay", Make<cReplayRecords>},
+    {"ranking", Make<cRootRecord<cRankFile>>},
+    {"boot", Make<cRootRecord<cBootData>>},
 };
 
 }  // namespace

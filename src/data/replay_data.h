@@ -1,0 +1,49 @@
+// The input recording of one stage play: the random seed and the first player's two input words
+// (direction and buttons), each stored as runs of equal values.
+//
+// Its part of a replay file: the record part (int32 1, int32 seed, int32 0); the direction values
+// and the button values (each int32 n, then n int16); the direction runs and the button runs
+// (each int32 n, then n int32 frame counts). A replay file holds, after its version word, the
+// stage part, this part and (above version 172) the progress snapshot of the play's start.
+#pragma once
+#include "app/checked_array.h"
+#include "data/progress_data.h"
+#include "data/record.h"
+
+class cReplayData : public cRecord {
+ public:
+  // Clear.
+  cReplayData();
+  void SetVersionLayout(int nVersion) override;
+  // The record part and the four tables. A run table whose length differs from its value table's
+  // damages the read.
+  void Load(cRecordReader& r) override;
+  void Save(cRecordWriter& w) override;
+  void DescribeTables(cRecordVisitor& v) override;
+
+  // Seed 0, no runs, the playback at the start.
+  void Clear();
+  // Appends one frame: words[0] the direction word, words[1] the button word. A word equal to
+  // the last run's value lengthens that run; another starts a run of 1.
+  void RecordFrame(const short words[2]);
+  // The words of the next frame; 0, or 1 (words unchanged) when either channel is exhausted.
+  int PlayFrame(short words[2]);
+
+  cArray<short> m_DirValue;  // run values of the direction word
+  cArray<short> m_BtnValue;  // run values of the button word
+  cArray<int> m_DirRun;      // run lengths in frames, one per value
+  cArray<int> m_BtnRun;
+  int m_nRandomSeed = 0;
+  // Playback: the current run of each channel, and the frames of it already played.
+  int m_nDirPos = 0;
+  int m_nBtnPos = 0;
+  int m_nDirCount = 0;
+  int m_nBtnCount = 0;
+};
+
+// The parts of a replay file that follow its stage part: the replay record, then, when the file's
+// version is above 172, the progress snapshot (older files leave `progress` as it is). 1 when the
+// read is undamaged.
+int LoadReplayRecords(cRecordReader& r, cReplayData& replay, cProgressData& progress);
+// The same parts in the current version (always with the progress snapshot).
+void SaveReplayRecords(cRecordWriter& w, cReplayData& replay, cProgressData& progress);
