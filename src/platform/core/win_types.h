@@ -21,6 +21,34 @@ inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
 #endif
 
+// A call's result: 0 success, negative (top bit set) failure.
+using HRESULT = std::int32_t;
+constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr HRESULT MakeFailure(std::uint32_t code) { return static_cast<HRESULT>(code); }
+
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT E_FAIL = MakeFailure(0x80004005u);
+inline constexpr HRESULT E_INVALIDARG = MakeFailure(0x80070057u);
+inline constexpr HRESULT E_OUTOFMEMORY = MakeFailure(0x8007000Eu);
+
+// A rectangle with an exclusive right and bottom edge.
+struct RECT {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  constexpr int Width() const { return right - left; }
+  constexpr int Height() const { return bottom - top; }
+  friend constexpr bool operator==(const RECT&, const RECT&) = default;
+};
+
+struct POINT {
+  int x = 0;
+  int y = 0;
+  friend constexpr bool operator==(const POINT&, const POINT&) = default;
+};
+
 inline constexpr int MAX_PATH = 260;
 inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
 

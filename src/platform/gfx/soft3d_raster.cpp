@@ -1,0 +1,514 @@
+#include "platform/gfx/soft3d_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace plat::d3d::raster {
+namespace {
+
+// Vertex positions snap to 1/256 pixel, so edge functions are exact integers.
+constexpr int kSubpixelBits = 8;
+constexpr std::int64_t kSubpixel = std::int64_t{1} << kSubpixelBits;
+// Vertices farther out are not drawn (keeps the edge products inside 64 bits).
+constexpr double kMaxCoordinate = 1 << 20;
+// Texel positions that fall exactly on a texel edge (a 2:1 reduction) go to the texel after it.
+constexpr double kTexelBias = 1.0 / 65536;
+
+// x / 255 rounded to nearest, exact for 0 <= x <= 255 x 255.
+inline int Div255(int x) {
+  const int t = x + 128;
+  return (t + (t >> 8)) >> 8;
+}
+inline std::uint32_t Expand5(std::uint32_t v) { return v << 3 | v >> 2; }
+inline std::uint32_t Expand6(std::uint32_t v) { return v << 2 | v >> 4; }
+
+inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
+
+template <D3DFORMAT F>
+inline std::uint32_t Load(const std::uint8_t* p) {
+  if constexpr (F == D3DFMT_A8R8G8B8 || F == D3DFMT_X8R8G8B8) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (F == D3DFMT_X8R8G8B8) v |= 0xFF000000u;
+    return v;
+  } else if constexpr (F == D3DFMT_R5G6B5) {
+    const std::uint32_t v = static_cast<std::uint32_t>(p[0] | p[1] << 8);
+    return 0xFF000000u | Expand5(v >> 11) << 16 | Expand6(v >> 5 & 63) << 8 | Expand5(v & 31);
+  } else {
+    const std::uint32_t v = static_cast<std::uint32_t>(p[0] | p[1] << 8);
+    return ((v & 0x8000) ? 0xFF000000u : 0u) | Expand5(v >> 10 & 31) << 16 |
+           Expand5(v >> 5 & 31) << 8 | Expand5(v & 31);
+  }
+}
+
+template <D3DFORMAT F>
+inline void Store(std::uint8_t* p, std::uint32_t c) {
+  if constexpr (F == D3DFMT_A8R8G8B8) {
+    std::memcpy(p, &c, 4);
+  } else if constexpr (F == D3DFMT_X8R8G8B8) {
+    const std::uint32_t opaque = c | 0xFF000000u;  // the unused byte reads back as opaque
+    std::memcpy(p, &opaque, 4);
+  } else {
+    std::uint32_t v;
+    if constexpr (F == D3DFMT_R5G6B5) {
+      v = (c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31);
+    } else {
+      v = (c >> 31) << 15 | (c >> 19 & 31) << 10 | (c >> 11 & 31) << 5 | (c >> 3 & 31);
+    }
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+  }
+}
+
+constexpr int BytesOf(D3DFORMAT f) { return (f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8) ? 4 : 2; }
+template <D3DFORMAT F>
+constexpr int kBytes = BytesOf(F);
+
+inline int Channel(std::uint32_t c, int shift) { return static_cast<int>(c >> shift & 255); }
+inline std::uint32_t MakeArgb(int a, int r, int g, int b) {
+  return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
+         static_cast<std::uint32_t>(g) << 8 | static_cast<std::uint32_t>(b);
+}
+
+int BlendFactor(DWORD blend, int srcAlpha) {
+  switch (blend) {
+    case D3DBLEND_ZERO: return 0;
+    case D3DBLEND_SRCALPHA: return srcAlpha;
+    case D3DBLEND_INVSRCALPHA: return 255 - srcAlpha;
+    default: return 255;  // D3DBLEND_ONE
+  }
+}
+
+// Texture stage 0.
+class Combiner {
+ public:
+  explicit Combiner(const Pipeline& p) : p_(p) {}
+
+  std::uint32_t operator()(std::uint32_t tex, std::uint32_t diffuse) const {
+    const std::uint32_t c1 = Arg(p_.colorArg1, tex, diffuse);
+    const std::uint32_t c2 = Arg(p_.colorArg2, tex, diffuse);
+    const std::uint32_t a1 = Arg(p_.alphaArg1, tex, diffuse);
+    const std::uint32_t a2 = Arg(p_.alphaArg2, tex, diffuse);
+    const int f = Channel(p_.textureFactor, 24);
+    const int r = Op(p_.colorOp, Channel(c1, 16), Channel(c2, 16), f, Channel(diffuse, 16));
+    const int g = Op(p_.colorOp, Channel(c1, 8), Channel(c2, 8), f, Channel(diffuse, 8));
+    const int b = Op(p_.colorOp, Channel(c1, 0), Channel(c2, 0), f, Channel(diffuse, 0));
+    const int a = Op(p_.alphaOp, Channel(a1, 24), Channel(a2, 24), f, Channel(diffuse, 24));
+    return MakeArgb(a, r, g, b);
+  }
+
+ private:
+  std::uint32_t Arg(DWORD arg, std::uint32_t tex, std::uint32_t diffuse) const {
+    switch (arg & 0x0F) {
+      case D3DTA_TEXTURE: return tex;
+      case D3DTA_TFACTOR: return p_.textureFactor;
+      default: return diffuse;  // DIFFUSE, and CURRENT at stage 0
+    }
+  }
+  static int Op(DWORD op, int a1, int a2, int f, int current) {
+    switch (op) {
+      case D3DTOP_SELECTARG1: return a1;
+      case D3DTOP_SELECTARG2: return a2;
+      case D3DTOP_MODULATE: return Div255(a1 * a2);
+      case D3DTOP_ADD: return std::min(a1 + a2, 255);
+      case D3DTOP_SUBTRACT: return std::max(a1 - a2, 0);
+      case D3DTOP_BLENDFACTORALPHA: return Div255(a1 * f + a2 * (255 - f));
+      default: return current;  // DISABLE passes the diffuse colour on
+    }
+  }
+  Pipeline p_;
+};
+
+bool UsesArg1(DWORD op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG2; }
+bool UsesArg2(DWORD op) { return op != D3DTOP_DISABLE && op != D3DTOP_SELECTARG1; }
+bool IsTextureArg(DWORD arg) { return (arg & 0x0F) == D3DTA_TEXTURE; }
+
+bool UsesTexture(const Pipeline& p) {
+  return (UsesArg1(p.colorOp) && IsTextureArg(p.colorArg1)) ||
+         (UsesArg2(p.colorOp) && IsTextureArg(p.colorArg2)) ||
+         (UsesArg1(p.alphaOp) && IsTextureArg(p.alphaArg1)) ||
+         (UsesArg2(p.alphaOp) && IsTextureArg(p.alphaArg2));
+}
+
+// The argument's value when it does not depend on the texture.
+std::uint32_t FixedArg(const Pipeline& p, DWORD arg, std::uint32_t diffuse) {
+  return (arg & 0x0F) == D3DTA_TFACTOR ? p.textureFactor : diffuse;
+}
+
+// True when the stage's result is the texel itself for this diffuse colour.
+bool PassesTexel(const Pipeline& p, std::uint32_t diffuse) {
+  auto passes = [&](DWORD op, DWORD arg1, DWORD arg2, std::uint32_t whiteMask) {
+    if (op == D3DTOP_SELECTARG1) return IsTextureArg(arg1);
+    if (op == D3DTOP_SELECTARG2) return IsTextureArg(arg2);
+    if (op == D3DTOP_MODULATE) {
+      if (IsTextureArg(arg1) && !IsTextureArg(arg2))
+        return (FixedArg(p, arg2, diffuse) & whiteMask) == whiteMask;
+      if (IsTextureArg(arg2) && !IsTextureArg(arg1))
+        return (FixedArg(p, arg1, diffuse) & whiteMask) == whiteMask;
+    }
+    return false;
+  };
+  return passes(p.colorOp, p.colorArg1, p.colorArg2, 0x00FFFFFFu) &&
+         passes(p.alphaOp, p.alphaArg1, p.alphaArg2, 0xFF000000u);
+}
+
+std::uint32_t LoadTexel(const TextureSampler& t, int x, int y) {
+  const std::uint8_t* p = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch;
+  return t.format == D3DFMT_A1R5G5B5 ? Load<D3DFMT_A1R5G5B5>(p + x * 2)
+         : t.format == D3DFMT_R5G6B5 ? Load<D3DFMT_R5G6B5>(p + x * 2)
+         : t.format == D3DFMT_X8R8G8B8 ? Load<D3DFMT_X8R8G8B8>(p + x * 4)
+                                        : Load<D3DFMT_A8R8G8B8>(p + x * 4);
+}
+
+template <D3DFORMAT F>
+void Gather(const std::uint8_t* texRow, const int* columns, int n, std::uint32_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = Load<F>(texRow + columns[i] * BytesOf(F));
+}
+
+void GatherTexels(D3DFORMAT format, const std::uint8_t* texRow, const int* columns, int n, std::uint32_t* out) {
+  switch (format) {
+    case D3DFMT_A1R5G5B5: Gather<D3DFMT_A1R5G5B5>(texRow, columns, n, out); break;
+    case D3DFMT_R5G6B5: Gather<D3DFMT_R5G6B5>(texRow, columns, n, out); break;
+    case D3DFMT_X8R8G8B8: Gather<D3DFMT_X8R8G8B8>(texRow, columns, n, out); break;
+    default: Gather<D3DFMT_A8R8G8B8>(texRow, columns, n, out); break;
+  }
+}
+
+int WrapTexel(double coordinate, int size) {
+  if (!std::isfinite(coordinate)) return 0;
+  const double t = std::floor(coordinate * size + kTexelBias);
+  if (t > 1e15 || t < -1e15) return 0;
+  std::int64_t i = static_cast<std::int64_t>(t) % size;
+  if (i < 0) i += size;
+  return static_cast<int>(i);
+}
+
+// Blends (or writes) a run of source colours into one row of the target.
+template <D3DFORMAT F>
+void WriteRun(std::uint8_t* dst, const std::uint32_t* src, int n, const Pipeline& p) {
+  constexpr int kB = kBytes<F>;
+  if (!p.alphaBlend) {
+    for (int i = 0; i < n; ++i) Store<F>(dst + i * kB, src[i]);
+    return;
+  }
+  if (p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_INVSRCALPHA) {
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t s = src[i];
+      const int a = static_cast<int>(s >> 24);
+      if (a == 0) continue;  // leaves every channel of the destination, alpha included
+      if (a == 255) {
+        Store<F>(dst + i * kB, s);
+        continue;
+      }
+      const std::uint32_t d = Load<F>(dst + i * kB);
+      const int ia = 255 - a;
+      Store<F>(dst + i * kB, MakeArgb(Div255(a * a + Channel(d, 24) * ia),
+                                      Div255(Channel(s, 16) * a + Channel(d, 16) * ia),
+                                      Div255(Channel(s, 8) * a + Channel(d, 8) * ia),
+                                      Div255(Channel(s, 0) * a + Channel(d, 0) * ia)));
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    const std::uint32_t s = src[i];
+    const std::uint32_t d = Load<F>(dst + i * kB);
+    const int sa = static_cast<int>(s >> 24);
+    const int fs = BlendFactor(p.srcBlend, sa);
+    const int fd = BlendFactor(p.destBlend, sa);
+    auto mix = [&](int shift) { return std::min(255, (Channel(s, shift) * fs + Channel(d, shift) * fd + 127) / 255); };
+    Store<F>(dst + i * kB, MakeArgb(mix(24), mix(16), mix(8), mix(0)));
+  }
+}
+
+void WriteRunAny(const PixelTarget& t, int x, int y, const std::uint32_t* src, int n, const Pipeline& p) {
+  std::uint8_t* row = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch;
+  switch (t.format) {
+    case D3DFMT_A8R8G8B8: WriteRun<D3DFMT_A8R8G8B8>(row + x * 4, src, n, p); break;
+    case D3DFMT_X8R8G8B8: WriteRun<D3DFMT_X8R8G8B8>(row + x * 4, src, n, p); break;
+    case D3DFMT_R5G6B5: WriteRun<D3DFMT_R5G6B5>(row + x * 2, src, n, p); break;
+    case D3DFMT_A1R5G5B5: WriteRun<D3DFMT_A1R5G5B5>(row + x * 2, src, n, p); break;
+    default: break;
+  }
+}
+
+// How the colour leaving stage 0 is found.
+enum class SourceKind { kConstant, kTexel, kCombined };
+
+struct Shading {
+  SourceKind kind = SourceKind::kCombined;
+  std::uint32_t constant = 0;
+};
+
+Shading ClassifyShading(const TextureSampler& tex, const Pipeline& p, bool constantDiffuse,
+                        std::uint32_t diffuse) {
+  const bool texturePresent = tex.bits != nullptr && tex.width > 0 && tex.height > 0;
+  if (constantDiffuse && (!texturePresent || !UsesTexture(p)))
+    return {SourceKind::kConstant, Combiner(p)(0xFFFFFFFFu, diffuse)};
+  if (texturePresent && constantDiffuse && PassesTexel(p, diffuse)) return {SourceKind::kTexel, 0};
+  return {SourceKind::kCombined, 0};
+}
+
+struct SnappedVertex {
+  std::int64_t x = 0, y = 0;
+  double u = 0, v = 0, rhw = 1;
+  std::uint32_t color = 0;
+};
+
+bool Snap(const QuadVertex& in, SnappedVertex* out) {
+  if (!(std::fabs(in.x) < kMaxCoordinate) || !(std::fabs(in.y) < kMaxCoordinate)) return false;
+  out->x = std::llround(static_cast<double>(in.x) * kSubpixel);
+  out->y = std::llround(static_cast<double>(in.y) * kSubpixel);
+  out->u = in.u;
+  out->v = in.v;
+  out->rhw = in.rhw;
+  out->color = in.diffuse;
+  return true;
+}
+
+// An axis-aligned quad drawn as a strip (top-left, bottom-left, top-right, bottom-right, in any
+// mirrored order) whose texture coordinates follow the axes: each covered pixel is found
+// directly; the result equals the two triangles under the top-left rule.
+bool IsAxisAlignedQuad(const SnappedVertex* v) {
+  return v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[2].y && v[1].y == v[3].y &&
+         v[0].x != v[2].x && v[0].y != v[1].y && v[0].u == v[1].u && v[2].u == v[3].u &&
+         v[0].v == v[2].v && v[1].v == v[3].v && v[0].color == v[1].color &&
+         v[0].color == v[2].color && v[0].color == v[3].color && v[0].rhw == v[1].rhw &&
+         v[0].rhw == v[2].rhw && v[0].rhw == v[3].rhw;
+}
+
+void DrawAxisAlignedQuad(const PixelTarget& t, const TextureSampler& tex, const Pipeline& p,
+                         const SnappedVertex* v, std::vector<std::uint32_t>& row) {
+  const std::int64_t left = std::min(v[0].x, v[2].x), right = std::max(v[0].x, v[2].x);
+  const std::int64_t top = std::min(v[0].y, v[1].y), bottom = std::max(v[0].y, v[1].y);
+  const int x0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(left, kSubpixel), 0));
+  const int x1 = static_cast<int>(std::min<std::int64_t>(CeilDiv(right, kSubpixel), t.width));
+  const int y0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(top, kSubpixel), 0));
+  const int y1 = static_cast<int>(std::min<std::int64_t>(CeilDiv(bottom, kSubpixel), t.height));
+  if (x0 >= x1 || y0 >= y1) return;
+  const int n = x1 - x0;
+  row.resize(static_cast<std::size_t>(n));
+
+  const Shading shading = ClassifyShading(tex, p, true, v[0].color);
+  if (shading.kind == SourceKind::kConstant) {
+    std::fill(row.begin(), row.end(), shading.constant);
+    for (int y = y0; y < y1; ++y) WriteRunAny(t, x0, y, row.data(), n, p);
+    return;
+  }
+  // Texel column of every pixel, texel row of every line.
+  std::vector<int> columns(static_cast<std::size_t>(n));
+  const double du = (v[2].u - v[0].u) / static_cast<double>(v[2].x - v[0].x);
+  bool consecutive = true;  // a 1:1 run of texels that does not wrap
+  for (int i = 0; i < n; ++i) {
+    const double u = v[0].u + static_cast<double>((x0 + i) * kSubpixel - v[0].x) * du;
+    columns[static_cast<std::size_t>(i)] = WrapTexel(u, tex.width);
+    consecutive = consecutive && columns[static_cast<std::size_t>(i)] == columns[0] + i;
+  }
+  const double dv = (v[1].v - v[0].v) / static_cast<double>(v[1].y - v[0].y);
+  const Combiner combine(p);
+  const std::uint32_t diffuse = v[0].color;
+  for (int y = y0; y < y1; ++y) {
+    const double tv = v[0].v + static_cast<double>(y * kSubpixel - v[0].y) * dv;
+    const std::uint8_t* texRow = tex.bits + static_cast<std::ptrdiff_t>(WrapTexel(tv, tex.height)) * tex.pitch;
+    if (tex.format == D3DFMT_A8R8G8B8 && consecutive) {
+      std::memcpy(row.data(), texRow + columns[0] * 4, static_cast<std::size_t>(n) * 4);
+    } else {
+      GatherTexels(tex.format, texRow, columns.data(), n, row.data());
+    }
+    if (shading.kind == SourceKind::kCombined)
+      for (std::uint32_t& c : row) c = combine(c, diffuse);
+    WriteRunAny(t, x0, y, row.data(), n, p);
+  }
+}
+
+bool IsTopLeft(const SnappedVertex& a, const SnappedVertex& b) {
+  const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+  return (dy == 0 && dx > 0) || dy < 0;
+}
+
+void DrawTriangle(const PixelTarget& t, const TextureSampler& tex, const Pipeline& p, SnappedVertex a,
+                  SnappedVertex b, SnappedVertex c, std::vector<std::uint32_t>& row) {
+  std::int64_t area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(b, c);
+    area = -area;
+  }
+  const SnappedVertex* vs[3] = {&a, &b, &c};
+  // Edge k lies opposite vertex k.
+  const SnappedVertex* from[3] = {&b, &c, &a};
+  const SnappedVertex* to[3] = {&c, &a, &b};
+  std::int64_t bias[3];
+  for (int k = 0; k < 3; ++k) bias[k] = IsTopLeft(*from[k], *to[k]) ? 0 : -1;
+
+  const std::int64_t minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+  const std::int64_t minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+  const int x0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(minX, kSubpixel), 0));
+  const int x1 = static_cast<int>(std::min<std::int64_t>(FloorDiv(maxX, kSubpixel), t.width - 1));
+  const int y0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(minY, kSubpixel), 0));
+  const int y1 = static_cast<int>(std::min<std::int64_t>(FloorDiv(maxY, kSubpixel), t.height - 1));
+  if (x0 > x1 || y0 > y1) return;
+
+  const bool constantDiffuse = a.color == b.color && a.color == c.color;
+  const Shading shading = ClassifyShading(tex, p, constantDiffuse, a.color);
+  const Combiner combine(p);
+  const bool texturePresent = tex.bits != nullptr && tex.width > 0 && tex.height > 0;
+  row.resize(static_cast<std::size_t>(x1 - x0 + 1));
+
+  auto edge = [&](int k, std::int64_t px, std::int64_t py) {
+    return (to[k]->x - from[k]->x) * (py - from[k]->y) - (to[k]->y - from[k]->y) * (px - from[k]->x);
+  };
+  const double invArea = 1.0 / static_cast<double>(area);
+  for (int y = y0; y <= y1; ++y) {
+    const std::int64_t py = static_cast<std::int64_t>(y) * kSubpixel;
+    int first = -1, last = -2;
+    for (int x = x0; x <= x1; ++x) {
+      const std::int64_t px = static_cast<std::int64_t>(x) * kSubpixel;
+      bool inside = true;
+      for (int k = 0; k < 3 && inside; ++k) inside = edge(k, px, py) + bias[k] >= 0;
+      if (inside) {
+        if (first < 0) first = x;
+        last = x;
+      } else if (first >= 0) {
+        break;  // a triangle's pixels on one line are contiguous
+      }
+    }
+    if (first < 0) continue;
+    for (int x = first; x <= last; ++x) {
+      const std::int64_t px = static_cast<std::int64_t>(x) * kSubpixel;
+      double w[3];
+      for (int k = 0; k < 3; ++k) w[k] = static_cast<double>(edge(k, px, py)) * invArea;
+      std::uint32_t out;
+      if (shading.kind == SourceKind::kConstant) {
+        out = shading.constant;
+      } else {
+        std::uint32_t diffuse = a.color;
+        if (!constantDiffuse) {
+          int ch[4];
+          for (int s = 0; s < 4; ++s) {
+            double sum = 0;
+            for (int k = 0; k < 3; ++k) sum += w[k] * Channel(vs[k]->color, s * 8);
+            ch[s] = std::clamp(static_cast<int>(std::floor(sum + 0.5)), 0, 255);
+          }
+          diffuse = MakeArgb(ch[3], ch[2], ch[1], ch[0]);
+        }
+        std::uint32_t texel = 0xFFFFFFFFu;
+        if (texturePresent) {
+          double q = 0, su = 0, sv = 0;
+          for (int k = 0; k < 3; ++k) {
+            q += w[k] * vs[k]->rhw;
+            su += w[k] * vs[k]->u * vs[k]->rhw;
+            sv += w[k] * vs[k]->v * vs[k]->rhw;
+          }
+          const double u = q != 0 ? su / q : 0, v = q != 0 ? sv / q : 0;
+          texel = LoadTexel(tex, WrapTexel(u, tex.width), WrapTexel(v, tex.height));
+        }
+        out = shading.kind == SourceKind::kTexel ? texel : combine(texel, diffuse);
+      }
+      row[static_cast<std::size_t>(x - first)] = out;
+    }
+    WriteRunAny(t, first, y, row.data(), last - first + 1, p);
+  }
+}
+
+}  // namespace
+
+std::uint32_t LoadArgb(D3DFORMAT format, const std::uint8_t* p) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8: return Load<D3DFMT_A8R8G8B8>(p);
+    case D3DFMT_X8R8G8B8: return Load<D3DFMT_X8R8G8B8>(p);
+    case D3DFMT_R5G6B5: return Load<D3DFMT_R5G6B5>(p);
+    case D3DFMT_A1R5G5B5: return Load<D3DFMT_A1R5G5B5>(p);
+    default: return 0;
+  }
+}
+
+void StoreArgb(D3DFORMAT format, std::uint8_t* p, std::uint32_t argb) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8: Store<D3DFMT_A8R8G8B8>(p, argb); break;
+    case D3DFMT_X8R8G8B8: Store<D3DFMT_X8R8G8B8>(p, argb); break;
+    case D3DFMT_R5G6B5: Store<D3DFMT_R5G6B5>(p, argb); break;
+    case D3DFMT_A1R5G5B5: Store<D3DFMT_A1R5G5B5>(p, argb); break;
+    default: break;
+  }
+}
+
+template <D3DFORMAT F>
+void ConvertRow(const std::uint8_t* src, int n, std::uint32_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = Load<F>(src + i * kBytes<F>) & 0x00FFFFFFu;
+}
+
+void ConvertRowToXrgb(D3DFORMAT format, const std::uint8_t* src, int n, std::uint32_t* out) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8: ConvertRow<D3DFMT_A8R8G8B8>(src, n, out); break;
+    case D3DFMT_X8R8G8B8: ConvertRow<D3DFMT_X8R8G8B8>(src, n, out); break;
+    case D3DFMT_R5G6B5: ConvertRow<D3DFMT_R5G6B5>(src, n, out); break;
+    case D3DFMT_A1R5G5B5: ConvertRow<D3DFMT_A1R5G5B5>(src, n, out); break;
+    default: std::fill(out, out + n, 0u); break;
+  }
+}
+
+void DrawStrip(const PixelTarget& target, const TextureSampler& texture, const Pipeline& pipeline,
+               const QuadVertex* vertices, int primitives, bool forceTriangles) {
+  if (target.bits == nullptr || primitives <= 0) return;
+  const int count = primitives + 2;
+  std::vector<SnappedVertex> snapped(static_cast<std::size_t>(count));
+  std::vector<bool> valid(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) valid[static_cast<std::size_t>(i)] = Snap(vertices[i], &snapped[static_cast<std::size_t>(i)]);
+  std::vector<std::uint32_t> row;
+  if (!forceTriangles && primitives == 2 && valid[0] && valid[1] && valid[2] && valid[3] &&
+      IsAxisAlignedQuad(snapped.data())) {
+    DrawAxisAlignedQuad(target, texture, pipeline, snapped.data(), row);
+    return;
+  }
+  for (int i = 0; i < primitives; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!valid[k] || !valid[k + 1] || !valid[k + 2]) continue;
+    DrawTriangle(target, texture, pipeline, snapped[k], snapped[k + 1], snapped[k + 2], row);
+  }
+}
+
+void Fill(const PixelTarget& target, int x1, int y1, int x2, int y2, std::uint32_t argb) {
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, target.width);
+  y2 = std::min(y2, target.height);
+  if (x1 >= x2 || y1 >= y2 || target.bits == nullptr) return;
+  const int bytes = FormatBytes(target.format);
+  if (bytes == 0) return;
+  std::uint8_t pixel[4];
+  StoreArgb(target.format, pixel, argb);
+  std::uint8_t* first = target.bits + static_cast<std::ptrdiff_t>(y1) * target.pitch + x1 * bytes;
+  for (int x = 0; x < x2 - x1; ++x) std::memcpy(first + x * bytes, pixel, static_cast<std::size_t>(bytes));
+  const std::size_t span = static_cast<std::size_t>(x2 - x1) * static_cast<std::size_t>(bytes);
+  for (int y = y1 + 1; y < y2; ++y)
+    std::memcpy(target.bits + static_cast<std::ptrdiff_t>(y) * target.pitch + x1 * bytes, first, span);
+}
+
+void DrawCoverage(const PixelTarget& target, const std::uint8_t* coverage, int width, int height,
+                  int pitch, int x, int y, std::uint32_t color, bool alphaBlend) {
+  if (target.bits == nullptr || coverage == nullptr) return;
+  Pipeline p;
+  p.alphaBlend = alphaBlend;
+  p.srcBlend = D3DBLEND_SRCALPHA;
+  p.destBlend = D3DBLEND_INVSRCALPHA;
+  const int alpha = Channel(color, 24);
+  const int cx0 = std::max(0, -x), cx1 = std::min(width, target.width - x);
+  if (cx0 >= cx1) return;
+  for (int j = std::max(0, -y); j < height && y + j < target.height; ++j) {
+    const std::uint8_t* mask = coverage + static_cast<std::ptrdiff_t>(j) * pitch;
+    for (int i = cx0; i < cx1; ++i) {
+      if (mask[i] == 0) continue;
+      const std::uint32_t s = (color & 0x00FFFFFFu) | static_cast<std::uint32_t>(Div255(alpha * mask[i])) << 24;
+      WriteRunAny(target, x + i, y + j, &s, 1, p);
+    }
+  }
+}
+
+}  // namespace plat::d3d::raster
