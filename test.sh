@@ -21,3 +21,10 @@ cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 cmake --build "$root/build/tsan" -j "$jobs" --target test_platform test_app
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L unit -R '^(platform|app)\.'
+
+# Benchmarks are run (Release), never asserted: each prints its figures as ratios to a peer.
+cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON >/dev/null
+cmake --build "$root/build/bench" -j "$jobs"
+for bench in "$root"/build/bench/bench/bench_*; do
+  [ -x "$bench" ] && "$bench" --benchmark_min_time=0.05
+done
