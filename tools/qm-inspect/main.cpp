@@ -1,12 +1,14 @@
 // qm-inspect: record files of a project and of the user's files.
 //   qm-inspect resave KIND IN OUT   load IN as KIND and save it in the current version to OUT
 //   qm-inspect record KIND FILE     print the loaded record as JSON
+//   qm-inspect bmp FILE OUT.ppm     write the decoded picture as a binary PPM
 #include <cstdio>
 #include <optional>
 #include <string>
 #include "data/record.h"
 #include "inspect_kinds.h"
 #include "platform/fs/files.h"
+#include "platform/gfx/bmp_reader.h"
 
 namespace {
 
@@ -14,6 +16,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: qm-inspect resave KIND IN OUT\n"
                "       qm-inspect record KIND FILE\n"
+               "       qm-inspect bmp FILE OUT.ppm\n"
                "KIND: %s\n",
                InspectKindNames().c_str());
   return 2;
@@ -22,11 +25,27 @@ int Usage() {
 // The program path (Shift-JIS, backslashes) of a path given on the command line.
 std::optional<std::string> ProgramPath(const char* szArg) { return plat::FromOsPath(szArg); }
 
+// 8-bit pictures are expanded through their colour table.
+int ConvertBmp(const char* szIn, const char* szOut) {
+  plat::BmpError error{};
+  const std::optional<plat::BmpImage> image = plat::ReadBmpOsFile(szIn, &error);
+  if (!image) {
+    std::fprintf(stderr, "qm-inspect: %s: %s\n", szIn, plat::BmpErrorText(error));
+    return 1;
+  }
+  if (!plat::WritePpm(*image, szOut)) {
+    std::fprintf(stderr, "qm-inspect: %s: the file cannot be written\n", szOut);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string strCommand = argv[1];
+  if (strCommand == "bmp") return argc == 4 ? ConvertBmp(argv[2], argv[3]) : Usage();
   const bool bResave = strCommand == "resave" && argc == 5;
   const bool bRecord = strCommand == "record" && argc == 4;
   if (!bResave && !bRecord) return Usage();
