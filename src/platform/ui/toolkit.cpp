@@ -1,0 +1,80 @@
+#include "platform/ui/toolkit.h"
+
+#include <atomic>
+#include <mutex>
+#include "platform/core/messages.h"
+#include "platform/ui/box_service.h"
+#include "platform/ui/ui_internal.h"
+
+namespace plat::ui {
+namespace {
+
+std::atomic<bool> g_bInitialised{false};
+std::atomic<Toolkit> g_toolkit{Toolkit::Scripted};
+std::atomic<DWORD> g_nDialogThread{0};
+
+std::mutex g_responderMutex;
+Responder g_responder;
+
+std::function<void()> g_modalPump;  // dialog thread only
+
+}  // namespace
+
+Toolkit InitDialogToolkit(bool bUseDisplay) {
+  if (g_bInitialised.load()) return g_toolkit.load();
+  g_nDialogThread.store(GetCurrentThreadId());
+  if (bUseDisplay && detail::GtkInit()) g_toolkit.store(Toolkit::Gtk);
+  detail::StartBoxService();
+  g_bInitialised.store(true);
+  return g_toolkit.load();
+}
+
+Toolkit CurrentToolkit() { return g_toolkit.load(); }
+
+bool IsDialogThread() { return !g_bInitialised.load() || GetCurrentThreadId() == g_nDialogThread.load(); }
+
+void SetModalPump(std::function<void()> pump) { g_modalPump = std::move(pump); }
+
+POINT ScriptedCursorPos() { return detail::ScriptedCursor(); }
+
+void SetResponder(Responder responder) {
+  std::lock_guard lock(g_responderMutex);
+  g_responder = std::move(responder);
+}
+
+ScopedResponder::ScopedResponder(Responder responder) {
+  std::lock_guard lock(g_responderMutex);
+  previous_ = std::exchange(g_responder, std::move(responder));
+}
+
+ScopedResponder::~ScopedResponder() {
+  std::lock_guard lock(g_responderMutex);
+  g_responder = std::move(previous_);
+}
+
+namespace detail {
+
+Responder CurrentResponder() {
+  std::lock_guard lock(g_responderMutex);
+  return g_responder;
+}
+
+bool PumpThreadMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, HWND{}, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Every modal loop ends; the quit goes on to the loop outside them.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    DispatchMessage(&msg);
+  }
+  return true;
+}
+
+void RunModalPump() {
+  if (g_modalPump) g_modalPump();
+}
+
+}  // namespace detail
+}  // namespace plat::ui
