@@ -96,6 +96,7 @@ void cProgressData::SetVersionLayout(int nVersion) {
 
 void cProgressData::Reset() {
   ClearFields();
+  m_nMapEvent = -1;
   m_CarrySwitch.assign(kCarrySwitches, 0);
   m_SavedChara.assign(1, cSavedChara());
   m_ClearFlag.assign(kClearFlags, 0);
@@ -152,6 +153,11 @@ void cProgressData::NormalizeProgress() {
   const int nStages = g_SystemData.m_nChallengeStages > 0 ? g_SystemData.m_nChallengeStages : 0;
   m_StageClear.resize(static_cast<std::size_t>(nStages), cStageClearEntry());
   if (m_nUnlockedStage > nStages) m_nUnlockedStage = nStages;
+}
+
+cWorldEvent* cProgressData::MapEvent() const {
+  if (m_nMapEvent < 0 || static_cast<std::size_t>(m_nMapEvent) >= g_WorldMap.m_Events.size()) return nullptr;
+  return &g_WorldMap.m_Events[static_cast<std::size_t>(m_nMapEvent)];
 }
 
 void cProgressData::DescribeTables(cRecordVisitor& v) {

@@ -15,6 +15,8 @@
 #include "data/chara_data.h"
 #include "data/record.h"
 
+class cWorldEvent;
+
 // The system's local time as a save stores it.
 struct SYSTEMTIME {
   std::uint16_t wYear = 0;
@@ -90,6 +92,8 @@ class cProgressData : public cRecord {
   // to its start; the stage-clear entries are made exactly the system data's number of challenge
   // stages long, and the unlocked stage is kept within that number.
   void NormalizeProgress();
+  // The world-map point m_nMapEvent names, or null when it names none of the map's points.
+  cWorldEvent* MapEvent() const;
 
   // Members in declaration order; SetVersionLayout gives the file order.
   int m_bHeroStored = 0;          // a hero is stored for the next stage
@@ -97,7 +101,9 @@ class cProgressData : public cRecord {
   cArray<cSavedChara> m_SavedChara;
   int m_nMapX = 0;                // world-map position
   int m_nMapY = 0;
-  int m_nMapEvent = 0;            // world-map event entry the stage was entered by (this run only)
+  // The world-map point the stage was entered by, as an index in g_WorldMap.m_Events; -1 none.
+  // Stored in save files, but only meaningful during the run that set it: use MapEvent().
+  int m_nMapEvent = -1;
   cArray<int> m_ClearFlag;        // stage-clear flags of the world map
   int m_nRound = 0;               // round of the world
   cArray<int> m_Variable;         // the game variables

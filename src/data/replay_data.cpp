@@ -111,3 +111,15 @@ void SaveReplayRecords(cRecordWriter& w, cReplayData& replay, cProgressData& pro
   replay.Save(w);
   progress.Save(w);
 }
+
+int LoadReplayRecords(cRecordReader& r, cStageData& stage, cReplayData& replay, cProgressData& progress) {
+  stage.Load(r);
+  if (!r.Ok()) return 0;
+  return LoadReplayRecords(r, replay, progress);
+}
+
+void SaveReplayRecords(cRecordWriter& w, cStageData& stage, cStageData& start, cReplayData& replay,
+                       cProgressData& progress) {
+  stage.SaveForReplay(w, start);
+  SaveReplayRecords(w, replay, progress);
+}

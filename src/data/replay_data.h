@@ -9,6 +9,7 @@
 #include "app/checked_array.h"
 #include "data/progress_data.h"
 #include "data/record.h"
+#include "data/stage_data.h"
 
 class cReplayData : public cRecord {
  public:
@@ -47,3 +48,9 @@ class cReplayData : public cRecord {
 int LoadReplayRecords(cRecordReader& r, cReplayData& replay, cProgressData& progress);
 // The same parts in the current version (always with the progress snapshot).
 void SaveReplayRecords(cRecordWriter& w, cReplayData& replay, cProgressData& progress);
+// A whole replay file after its version word: the stage part into `stage`, then the parts above.
+int LoadReplayRecords(cRecordReader& r, cStageData& stage, cReplayData& replay, cProgressData& progress);
+// The stage part as the replay of a play stores it (the stage's kinds and placements, the rest
+// from its start snapshot `start`), then the parts above.
+void SaveReplayRecords(cRecordWriter& w, cStageData& stage, cStageData& start, cReplayData& replay,
+                       cProgressData& progress);

@@ -3,6 +3,7 @@
 #include "data/block_data.h"
 #include "data/boot_data.h"
 #include "data/chara_data.h"
+#include "data/common_palette.h"
 #include "data/condition.h"
 #include "data/database.h"
 #include "data/flow.h"
@@ -12,6 +13,7 @@
 #include "data/rank_data.h"
 #include "data/record_json.h"
 #include "data/replay_data.h"
+#include "data/stage_data.h"
 #include "data/system_data.h"
 #include "data/world_map.h"
 
@@ -67,9 +69,9 @@ class cDatabaseTable : public cInspected {
   int m_nVersion = 0;
 };
 
-// The replay record and the progress snapshot of a replay file, after the version word (the
-// stage part that a player's replay file holds before them is not read here).
-class cReplayRecords : public cInspected {
+// A replay file: the stage part, the replay record and (above version 172) the progress
+// snapshot. A re-save writes the stage part as it was read (its start snapshot is the stage itself).
+class cReplayFile : public cInspected {
  public:
   bool Load(const char* szPath, std::string& strFailure) override {
     std::unique_ptr<cRecordReader> r = OpenRecordRead(szPath);
@@ -78,21 +80,24 @@ class cReplayRecords : public cInspected {
       return false;
     }
     m_nVersion = g_nFileVersion;
-    const bool bOk = r->Ok() && LoadReplayRecords(*r, m_Replay, m_Progress) != 0;
+    const bool bOk = r->Ok() && LoadReplayRecords(*r, m_Stage, m_Replay, m_Progress) != 0;
     strFailure = r->DamageText();
     CloseRecordFile(r);
+    m_Stage.MakeStartSnapshot(m_Start);
     return bOk;
   }
   bool Save(const char* szPath) override {
     std::unique_ptr<cRecordWriter> w = OpenRecordWrite(szPath);
     if (!w) return false;
-    SaveReplayRecords(*w, m_Replay, m_Progress);
+    SaveReplayRecords(*w, m_Stage, m_Start, m_Replay, m_Progress);
     return CloseRecordFile(w) != 0;
   }
   std::string Json() override {
     cJsonRecordWriter out;
     out.BeginRecord();
     out.Number("fileVersion", m_nVersion);
+    out.BeginMember("stage");
+    m_Stage.Describe(out);
     out.BeginMember("replay");
     m_Replay.Describe(out);
     if (m_nVersion > 172) {
@@ -104,6 +109,8 @@ class cReplayRecords : public cInspected {
   }
 
  private:
+  cStageData m_Stage;
+  cStageData m_Start;
   cReplayData m_Replay;
   cProgressData m_Progress;
   int m_nVersion = 0;
@@ -127,6 +134,8 @@ const InspectKind kKinds[] = {
     {"sound", Make<cDatabaseTable<cSoundInfo, &cDatabase::m_Sound>>},
     {"bgm", Make<cDatabaseTable<cBgmInfo, &cDatabase::m_Bgm>>},
     {"worldmap", Make<cRootRecord<cWorldMapData>>},
+    {"palette", Make<cRootRecord<cCommonPalette>>},
+    {"stage", Make<cRootRecord<cStageData>>},
     {"cond", Make<cRootRecord<cCondition>>},
     {"block", Make<cRootRecord<cBlockData>>},
     {"chara", Make<cRootRecord<cCharaData>>},
@@ -137,7 +146,7 @@ const InspectKind kKinds[] = {
     {"shot", Make<cRootRecord<cEdShot>>},
     {"option", Make<cRootRecord<cOptionData>>},
     {"progress", Make<cRootRecord<cProgressData>>},
-    {"replay", Make<cReplayRecords>},
+    {"replay", Make<cReplayFile>},
     {"ranking", Make<cRootRecord<cRankFile>>},
     {"boot", Make<cRootRecord<cBootData>>},
 };

@@ -2,11 +2,13 @@
 //   qm-inspect resave KIND IN OUT   load IN as KIND and save it in the current version to OUT
 //   qm-inspect record KIND FILE     print the loaded record as JSON
 //   qm-inspect bmp FILE OUT.ppm     write the decoded picture as a binary PPM
+//   qm-inspect midi FILE / wave FILE  (inspect_media.h)
 #include <cstdio>
 #include <optional>
 #include <string>
 #include "data/record.h"
 #include "inspect_kinds.h"
+#include "inspect_media.h"
 #include "platform/fs/files.h"
 #include "platform/gfx/bmp_reader.h"
 
@@ -17,6 +19,8 @@ int Usage() {
                "usage: qm-inspect resave KIND IN OUT\n"
                "       qm-inspect record KIND FILE\n"
                "       qm-inspect bmp FILE OUT.ppm\n"
+               "       qm-inspect midi FILE\n"
+               "       qm-inspect wave FILE\n"
                "KIND: %s\n",
                InspectKindNames().c_str());
   return 2;
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string strCommand = argv[1];
   if (strCommand == "bmp") return argc == 4 ? ConvertBmp(argv[2], argv[3]) : Usage();
+  if (strCommand == "midi" || strCommand == "wave") return argc == 3 ? InspectMedia(strCommand, argv[2]) : Usage();
   const bool bResave = strCommand == "resave" && argc == 5;
   const bool bRecord = strCommand == "record" && argc == 4;
   if (!bResave && !bRecord) return Usage();

@@ -1,0 +1,263 @@
+#include "sound/midi_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include "app/logs.h"
+#include "platform/fs/files.h"
+
+using plat::BYTE;
+using plat::DWORD;
+
+namespace {
+
+constexpr std::size_t kSourceFirstTrack = 14;  // "MTrk" of the first track
+constexpr std::size_t kChunkHeader = 8;
+constexpr BYTE kMeta = 0xFF;
+constexpr BYTE kEndOfTrackType = 0x2F;
+
+// The refusals; each takes the file name.
+constexpr const char* kNotMidi4 = "Midi %s Init 標準MIDIでない(4)";
+constexpr const char* kNotMidi6 = "Midi %s Init 標準MIDIでない(6)";
+constexpr const char* kFormat2 = "Midi %s Init 対応フォーマットが2でない";
+constexpr const char* kFormatOther = "Midi %s Init 対応フォーマットが0または1でない";
+constexpr const char* kCannotOpen = "Midi %s Create ファイルが開けません";
+constexpr const char* kNoTracks = "Midi %s Init the header announces no tracks";
+constexpr const char* kTruncated = "Midi %s Init the file ends inside a track";
+constexpr const char* kBadNumber = "Midi %s Init a variable-length number is longer than 4 bytes";
+constexpr const char* kDeltaTooLong = "Midi %s Init a delta time of the merged track is too long";
+constexpr const char* kNoMemory = "Midi %s Init not enough memory";
+
+int Be16(const BYTE* p) { return p[0] << 8 | p[1]; }
+
+// One source event: its absolute time, its track, its status and where its data bytes are.
+struct SourceEvent {
+  std::uint64_t nTime;
+  int nTrack;
+  BYTE byStatus;
+  std::size_t nData;    // offset of the data in the source
+  std::size_t cbData;   // number of data bytes
+};
+
+enum class ParseResult { Ok, Truncated, BadNumber };
+
+// The data that follows a status byte at `at`: its length in `length`, or a failure.
+ParseResult DataLength(const std::vector<BYTE>& bytes, std::size_t at, BYTE status, std::size_t& length) {
+  const std::size_t size = bytes.size();
+  auto counted = [&](std::size_t lead) {  // `lead` bytes, a variable-length count, that many bytes
+    if (at + lead > size) return ParseResult::Truncated;
+    DWORD n = 0;
+    const int k = ReadVarLen(bytes.data() + at + lead, size - at - lead, n);
+    if (k == 0) return at + lead + 4 <= size ? ParseResult::BadNumber : ParseResult::Truncated;
+    if (n > size - at - lead - static_cast<std::size_t>(k)) return ParseResult::Truncated;
+    length = lead + static_cast<std::size_t>(k) + n;
+    return ParseResult::Ok;
+  };
+  if (status == 0xF0 || status == 0xF7) return counted(0);
+  if (status == kMeta) return counted(1);
+  length = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
+  return at + length <= size ? ParseResult::Ok : ParseResult::Truncated;
+}
+
+}  // namespace
+
+int WriteVarLen(BYTE* out, DWORD v) {
+  int n = 1;
+  if (v > kMidiVarLenMax) return 0;
+  if (v >= 0x80) n = 2;
+  if (v >= 0x4000) n = 3;
+  if (v >= 0x200000) n = 4;
+  for (int i = 0; i < n; ++i) {
+    const int shift = 7 * (n - 1 - i);
+    out[i] = static_cast<BYTE>((v >> shift) & 0x7F) | (i + 1 < n ? 0x80 : 0);
+  }
+  return n;
+}
+
+int ReadVarLen(const BYTE* in, std::size_t avail, DWORD& v) {
+  v = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (static_cast<std::size_t>(i) >= avail) return 0;
+    v = v << 7 | (in[i] & 0x7F);
+    if (!(in[i] & 0x80)) return i + 1;
+  }
+  return 0;
+}
+
+std::size_t ImageEventLength(const BYTE* p, std::size_t avail) {
+  if (avail == 0) return 0;
+  const BYTE status = p[0];
+  std::size_t lead = 0;
+  if (status == 0xF0 || status == 0xF7) {
+    lead = 1;
+  } else if (status == kMeta) {
+    lead = 2;
+  } else {
+    const std::size_t n = (status >= 0xC0 && status <= 0xDF) ? 2 : 3;
+    return n <= avail ? n : 0;
+  }
+  if (lead > avail) return 0;
+  DWORD n = 0;
+  const int k = ReadVarLen(p + lead, avail - lead, n);
+  if (k == 0 || n > avail - lead - static_cast<std::size_t>(k)) return 0;
+  return lead + static_cast<std::size_t>(k) + n;
+}
+
+cMidiFile::cMidiFile(const char* szPath) { Load(szPath); }
+
+void cMidiFile::Refuse(const char* szReason) {
+  FormatString(m_strRefusal, szReason, strFileName.c_str());
+  WriteLogDebug("%s", m_strRefusal.c_str());
+}
+
+void cMidiFile::Load(const char* szPath) {
+  lpImage.clear();
+  m_strRefusal.clear();
+  strFileName = szPath ? szPath : "";
+  plat::UniqueFile file = plat::OpenFile(strFileName.c_str(), "rb");
+  if (!file) {
+    Refuse(kCannotOpen);
+    return;
+  }
+  std::vector<BYTE> bytes;
+  try {
+    BYTE chunk[65536];
+    for (;;) {
+      const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+      bytes.insert(bytes.end(), chunk, chunk + n);
+      if (n < sizeof chunk) break;
+    }
+  } catch (const std::bad_alloc&) {
+    Refuse(kNoMemory);
+    return;
+  }
+  if (std::ferror(file.get())) {
+    Refuse(kCannotOpen);
+    return;
+  }
+  file.reset();
+  bytes.shrink_to_fit();  // exactly the file's size
+  lpImage = CheckHeader(bytes);
+}
+
+std::vector<BYTE> cMidiFile::CheckHeader(const std::vector<BYTE>& bytes) {
+  const std::size_t size = bytes.size();
+  const BYTE* p = bytes.data();
+  if (size < 4 || std::memcmp(p, "MThd", 4) != 0) {
+    Refuse(kNotMidi4);
+    return {};
+  }
+  if (size < 14 || p[4] != 0 || p[5] != 0 || p[6] != 0 || p[7] != 6) {
+    Refuse(kNotMidi6);
+    return {};
+  }
+  const int nFormat = Be16(p + 8);
+  if (nFormat == 2) {
+    Refuse(kFormat2);
+    return {};
+  }
+  if (nFormat > 2) {
+    Refuse(kFormatOther);
+    return {};
+  }
+  if (size < kSourceFirstTrack + 4 || std::memcmp(p + kSourceFirstTrack, "MTrk", 4) != 0) {
+    Refuse(kNotMidi4);
+    return {};
+  }
+  return MergeTracks(bytes);
+}
+
+std::vector<BYTE> cMidiFile::MergeTracks(const std::vector<BYTE>& bytes) {
+  const std::size_t size = bytes.size();
+  if (size < kSourceFirstTrack + 4) {
+    Refuse(kTruncated);
+    return {};
+  }
+  const int nTracks = Be16(bytes.data() + 10);
+  if (nTracks == 0) {
+    Refuse(kNoTracks);
+    return {};
+  }
+  try {
+    // 1. Every track's events in file order, with absolute times; each track ends at its
+    // end-of-track event, and the next track's chunk header follows directly.
+    std::vector<SourceEvent> events;
+    std::uint64_t nEndTime = 0;
+    std::size_t at = kSourceFirstTrack;
+    for (int t = 0; t < nTracks; ++t) {
+      if (size - at < kChunkHeader) {
+        Refuse(kTruncated);
+        return {};
+      }
+      at += kChunkHeader;
+      BYTE status = 0;
+      std::uint64_t nTime = 0;
+      for (;;) {
+        DWORD delta = 0;
+        const int k = ReadVarLen(bytes.data() + at, size - at, delta);
+        if (k == 0) {
+          Refuse(size - at >= 4 ? kBadNumber : kTruncated);
+          return {};
+        }
+        at += static_cast<std::size_t>(k);
+        nTime += delta;
+        if (at >= size) {
+          Refuse(kTruncated);
+          return {};
+        }
+        if (bytes[at] >= 0x80) status = bytes[at++];  // else running status
+        std::size_t length = 0;
+        const ParseResult r = DataLength(bytes, at, status, length);
+        if (r != ParseResult::Ok) {
+          Refuse(r == ParseResult::BadNumber ? kBadNumber : kTruncated);
+          return {};
+        }
+        const bool bEnd = status == kMeta && bytes[at] == kEndOfTrackType;
+        if (!bEnd) events.push_back({nTime, t, status, at, length});
+        at += length;
+        if (bEnd) break;
+      }
+      nEndTime = std::max(nEndTime, nTime);
+    }
+
+    // 2. One sequence: by time, and on equal times by track (a stable sort keeps file order).
+    std::stable_sort(events.begin(), events.end(), [](const SourceEvent& a, const SourceEvent& b) {
+      if (a.nTime != b.nTime) return a.nTime < b.nTime;
+      return a.nTrack < b.nTrack;
+    });
+
+    // 3. The image.
+    std::vector<BYTE> image = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, bytes[12], bytes[13],
+                               'M', 'T', 'r', 'k', 0, 0, 0, 0};
+    std::uint64_t nPrevTime = 0;
+    auto putDelta = [&](std::uint64_t nTime) {
+      const std::uint64_t delta = nTime - nPrevTime;
+      nPrevTime = nTime;
+      BYTE var[4];
+      const int n = delta <= kMidiVarLenMax ? WriteVarLen(var, static_cast<DWORD>(delta)) : 0;
+      image.insert(image.end(), var, var + n);
+      return n != 0;
+    };
+    for (const SourceEvent& e : events) {
+      if (!putDelta(e.nTime)) {
+        Refuse(kDeltaTooLong);
+        return {};
+      }
+      image.push_back(e.byStatus);
+      image.insert(image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(e.nData),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(e.nData + e.cbData));
+    }
+    if (!putDelta(nEndTime)) {
+      Refuse(kDeltaTooLong);
+      return {};
+    }
+    image.insert(image.end(), {kMeta, kEndOfTrackType, 0x00});
+    const std::size_t nLength = image.size() - kMidiImageHeader;
+    for (int i = 0; i < 4; ++i) image[18 + i] = static_cast<BYTE>(nLength >> (8 * (3 - i)));
+    return image;
+  } catch (const std::bad_alloc&) {
+    Refuse(kNoMemory);
+    return {};
+  }
+}
