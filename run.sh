@@ -11,8 +11,8 @@ cmake --build "$root/build/release"
 project=${1:-}
 if [ -z "$project" ]; then
   project="$root/build/project"
-  if [ -x "$root/build/release/tools/make-project" ]; then
-    "$root/build/release/tools/make-project" "$project"
+  if [ -x "$root/build/release/tools/make-project/make-project" ]; then
+    "$root/build/release/tools/make-project/make-project" "$project" >/dev/null
   else
     mkdir -p "$project"
   fi

@@ -100,7 +100,7 @@ bool CreateSurfaceD3D(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKe
   DDTEXTUREDATA& dt = *lpSD->lpDT;
   if (!bReload) {
     lpSD->szSurfaceType = "OffScreen";
-    lpSD->szFileName = "E";
+    lpSD->szFileName.assign(1, 'E');  // assign: g++ 12 -Wrestrict false positive on = "E"
     ResetTextureRecord(dt, bSysMemTexture, bColorKey);
     if (!bNoBackEnd) {
       dt.nSerial = dev.nSurfaceSerial++;
