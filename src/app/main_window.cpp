@@ -7,3 +7,4 @@ bool g_bGameStarted = false;
 std::atomic<int> g_bDlgDone{0};
 std::atomic<int> g_bDlgResult{0};
 std::atomic<int> g_bNameDlgDone{0};
+cMainWindowHooks g_MainWindowHooks;

@@ -1,14 +1,21 @@
 #include "app/win_main.h"
 
 #include <cstring>
-#include <optional>
+#include "app/editor_link.h"
+#include "app/game_init.h"
 #include "app/logs.h"
 #include "app/main_window.h"
+#include "app/main_window_proc.h"
 #include "app/message_box.h"
 #include "app/paths.h"
+#include "platform/core/messages.h"
 #include "platform/core/single_instance.h"
 #include "platform/fs/files.h"
-#include "platform/text/sjis.h"
+#include "platform/ui/toolkit.h"
+#include "platform/ui/ui_types.h"
+#include "platform/window/game_window.h"
+#include "platform/window/window_events.h"
+#include "platform/window/window_messages.h"
 
 namespace {
 
@@ -16,35 +23,77 @@ constexpr int SW_SHOW = 5;
 constexpr int SW_SHOWDEFAULT = 10;
 constexpr const char* kDataVersion = "544";
 constexpr const char* kProgramName = "quillmoor";
+constexpr const char* kWindowClass = "Quillmoor";
+constexpr plat::DWORD kMainWindowStyle = plat::WS_POPUP | plat::WS_CAPTION | plat::WS_SYSMENU | plat::WS_MINIMIZEBOX;
+constexpr int kWindowX = 100;
+constexpr int kWindowY = 100;
 
-// The working folder as the user knows it ("/home/me/game"), in Shift-JIS for the box.
-std::string WorkingFolderName() {
-  char szCur[plat::MAX_PATH];
-  const plat::DWORD n = plat::GetCurrentDirectory(plat::MAX_PATH, szCur);
-  if (n != 0 && n < static_cast<plat::DWORD>(plat::MAX_PATH)) {
-    if (const auto os = plat::ToOsPath(szCur)) {
-      if (auto sjis = plat::Utf8ToSjis(*os)) return *std::move(sjis);
+// The window class for the time of one run.
+class cWindowClass {
+ public:
+  cWindowClass() : m_bRegistered(plat::window::RegisterGameWindowClass(kWindowClass, &MainWndProc)) {}
+  ~cWindowClass() {
+    if (m_bRegistered) plat::window::UnregisterGameWindowClass(kWindowClass);
+  }
+  cWindowClass(const cWindowClass&) = delete;
+  cWindowClass& operator=(const cWindowClass&) = delete;
+  bool IsRegistered() const { return m_bRegistered; }
+
+ private:
+  bool m_bRegistered;
+};
+
+// The main window once it exists, destroyed when the run is over whatever way it ends; the quit
+// that its WM_DESTROY posts then is taken, so that it cannot end a later loop of this thread.
+class cMainWindowGuard {
+ public:
+  cMainWindowGuard() = default;
+  ~cMainWindowGuard() {
+    plat::ui::SetModalPump({});
+    if (!plat::window::HasGameWindow()) return;
+    plat::window::DestroyGameWindow();
+    plat::MSG msg;
+    while (plat::PeekMessage(&msg, plat::NULL_HWND, 0, 0, plat::PM_REMOVE)) {
+      if (msg.message == plat::WM_QUIT) break;
     }
   }
-  return "the working folder";
+  cMainWindowGuard(const cMainWindowGuard&) = delete;
+  cMainWindowGuard& operator=(const cMainWindowGuard&) = delete;
+};
+
+bool CreateMainWindow() {
+  g_MainWindow.SetGeometry(plat::window::kClientWidth, plat::window::kClientHeight, 100, 100,
+                           plat::window::kClientWidth, plat::window::kClientHeight, kMainWindowStyle, 0, 0, 0, 0);
+  const plat::HWND hWnd =
+      plat::window::CreateGameWindowHandle(kWindowClass, "", kMainWindowStyle, kWindowX, kWindowY,
+                                           g_MainWindow.m_rcOuter.Width(), g_MainWindow.m_rcOuter.Height());
+  if (!hWnd) return false;
+  // Dialogs keep the game window drawing and its events flowing while they run.
+  plat::ui::SetModalPump([] { plat::window::PumpGameWindow(); });
+  return true;
 }
 
-// Stands where the window and the game start until they exist.
-int ReportProjectFolder() {
-  const std::string strFolder = WorkingFolderName();
-  if (!plat::PathIsDirectory(g_szPath[PATH_DATA]) && !plat::PathIsDirectory(g_szPath[PATH_DEFAULT])) {
-    const std::string strText = "No game project in " + strFolder + ": it has no data or default folder.";
-    ShowMessageBox(strText.c_str(), kProgramName, MB_OK);
-    return 1;
+// Until WM_QUIT; its exit code. While the application is inactive the thread sleeps between
+// messages and window events.
+int RunMessageLoop() {
+  for (;;) {
+    plat::window::PumpGameWindow();
+    plat::MSG msg;
+    if (plat::PeekMessage(&msg, plat::NULL_HWND, 0, 0, plat::PM_REMOVE)) {
+      if (msg.message == plat::WM_QUIT) return static_cast<int>(msg.wParam);
+      plat::TranslateMessage(&msg);
+      plat::DispatchMessage(&msg);
+    } else if (!g_bAppActive) {
+      plat::window::WaitMessageOrWindowEvent();
+    } else {
+      plat::Sleep(0);
+    }
   }
-  const std::string strText = "Game project found in " + strFolder + ", but the game itself is not built yet.";
-  ShowMessageBox(strText.c_str(), kProgramName, MB_OK);
-  return 0;
 }
 
 }  // namespace
 
-int WinMain([[maybe_unused]] const std::string& strCmdLine, int nCmdShow) {
+int WinMain(const std::string& strCmdLine, int nCmdShow) {
   SetDebugLog(0, "ZI_Radi.txt");
   char szReport[plat::MAX_PATH] = "Report_Game.txt";
   MakeAbsolutePath(szReport);
@@ -57,10 +106,42 @@ int WinMain([[maybe_unused]] const std::string& strCmdLine, int nCmdShow) {
   plat::InstanceLock mutex("ゲーム");
   if (mutex.AlreadyExists()) {
     ShowMessageBox("既に起動しています", "二重起動", MB_OK);
+    mutex.Release();
     return 0;
   }
-  // strCmdLine goes to the game initialisation.
-  return ReportProjectFolder();
+  const cWindowClass windowClass;
+  if (!windowClass.IsRegistered()) {
+    mutex.Release();
+    return 0;
+  }
+  cMainWindowGuard window;
+  if (!CreateMainWindow()) {
+    ErrorBox("ウインドウが生成出来ません！");
+    mutex.Release();
+    return 0;
+  }
+  g_MainWindow.CenterOnDesktop();
+  if (g_bFromEditor) NotifyEditorStart();
+
+  bool bStarted = InitGame(strCmdLine, nCmdShow);
+  if (bStarted) {
+    g_bGameStarted = true;
+    bStarted = StartLoopThread(thGame, GameLoop, nullptr) != 0;
+    if (!bStarted) g_bGameStarted = false;
+  }
+  if (!bStarted) {
+    UnInitGame();
+    mutex.Release();
+    if (g_bFromEditor) NotifyEditorEnd(0);
+    return 0;
+  }
+
+  const int nExitCode = RunMessageLoop();
+  // Nothing answers other threads' requests to this thread from now on.
+  plat::AbandonSends(plat::GetCurrentThreadId());
+  UnInitGame();
+  mutex.Release();
+  return nExitCode;
 }
 
 int RunPlayer(int argc, char** argv) {

@@ -9,6 +9,6 @@
 int RunPlayer(int argc, char** argv);
 
 // strCmdLine: the command line after the program's name (Shift-JIS); nCmdShow: the show command.
-// 0 after a start-up failure. Until the window and the game exist it only checks that the working
-// folder holds a game project ("data" or "default"): 1 when it does not.
+// Runs the game on the calling thread, which owns the window and shows every dialog. Returns the
+// exit code of WM_QUIT after a normal run, 0 after any start-up failure.
 int WinMain(const std::string& strCmdLine, int nCmdShow);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include "platform/window/game_window_internal.h"
 
 namespace plat::window {
 namespace {
@@ -33,12 +34,18 @@ struct GameWindow {
 std::unique_ptr<GameWindow> g_window;
 std::atomic<int> g_originX{0};
 std::atomic<int> g_originY{0};
+std::atomic<int> g_clientWidth{0};
+std::atomic<int> g_clientHeight{0};
 
 void UpdateOrigin() {
   int x = 0, y = 0;
   SDL_GetWindowPosition(g_window->window.get(), &x, &y);
   g_originX.store(x);
   g_originY.store(y);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(g_window->window.get(), &w, &h);
+  g_clientWidth.store(w);
+  g_clientHeight.store(h);
 }
 
 bool UploadShownFrame() {
@@ -75,6 +82,8 @@ bool CreateGameWindow(const std::string& utf8Title, bool fullScreen) {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Closing the window is a request to the program (WM_CLOSE), not the end of SDL's event loop.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   auto w = std::make_unique<GameWindow>();
   const Uint32 flags = static_cast<Uint32>(SDL_WINDOW_HIDDEN) | (fullScreen ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
   w->window.reset(SDL_CreateWindow(utf8Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kClientWidth,
@@ -102,9 +111,21 @@ bool HasGameWindow() { return g_window != nullptr; }
 
 void ShowGameWindow() {
   if (!g_window) return;
-  SDL_ShowWindow(g_window->window.get());
+  SDL_Window* w = g_window->window.get();
+  const bool wasShown = (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
+  SDL_ShowWindow(w);
+  if (!wasShown) {
+    // A newly shown window is the active one, as on the system the game was written for; without
+    // a window manager only the explicit input focus gives it the keyboard.
+    SDL_RaiseWindow(w);
+    SDL_SetWindowInputFocus(w);
+  }
   g_window->needsRedraw = true;
   UpdateOrigin();
+}
+
+void HideGameWindow() {
+  if (g_window) SDL_HideWindow(g_window->window.get());
 }
 
 void SetGameWindowTitle(const std::string& utf8Title) {
@@ -113,9 +134,13 @@ void SetGameWindowTitle(const std::string& utf8Title) {
 
 void DestroyGameWindow() {
   if (!g_window) return;
+  detail::DestroyAttachedHandle();
+  detail::CloseWindowInput();
   g_window.reset();
   g_originX.store(0);
   g_originY.store(0);
+  g_clientWidth.store(0);
+  g_clientHeight.store(0);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // also closes SDL's session-bus link
 }
@@ -127,7 +152,7 @@ void PumpAndPresent(const EventHandler& handler) {
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_SHOWN)
         g_window->needsRedraw = true;
-      if (e.window.event == SDL_WINDOWEVENT_MOVED) UpdateOrigin();
+      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateOrigin();
     }
     if (handler) handler(e);
   }
@@ -174,5 +199,24 @@ void GetClientOrigin(int* x, int* y) {
   if (x != nullptr) *x = g_originX.load();
   if (y != nullptr) *y = g_originY.load();
 }
+
+void GetClientSize(int* width, int* height) {
+  if (width != nullptr) *width = g_clientWidth.load();
+  if (height != nullptr) *height = g_clientHeight.load();
+}
+
+namespace detail {
+
+SDL_Window* SdlWindow() { return g_window ? g_window->window.get() : nullptr; }
+
+void RefreshGeometry() {
+  if (g_window) UpdateOrigin();
+}
+
+void RequestRedraw() {
+  if (g_window) g_window->needsRedraw = true;
+}
+
+}  // namespace detail
 
 }  // namespace plat::window

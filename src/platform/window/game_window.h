@@ -17,9 +17,12 @@ namespace plat::window {
 // on stderr, when SDL fails; false when the window exists already.
 bool CreateGameWindow(const std::string& utf8Title, bool fullScreen);
 bool HasGameWindow();
+// The first showing also raises the window and gives it the input focus.
 void ShowGameWindow();
+void HideGameWindow();
 void SetGameWindowTitle(const std::string& utf8Title);
-// Closes the window and SDL's video.
+// Closes the window and SDL's video; its core window handle (window_messages.h), when it has one,
+// is destroyed first.
 void DestroyGameWindow();
 
 // Handles the pending events of the window: redraws after exposure, follows moves, then passes
@@ -37,5 +40,7 @@ std::optional<Frame> ReadWindowPixels();
 // Any thread: the top-left of the client area in screen coordinates, (0, 0) without a window.
 // DirectDraw's windowed primary surface takes rectangles in these coordinates.
 void GetClientOrigin(int* x, int* y);
+// Any thread: the size of the client area, (0, 0) without a window.
+void GetClientSize(int* width, int* height);
 
 }  // namespace plat::window
