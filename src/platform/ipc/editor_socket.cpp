@@ -8,34 +8,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include "platform/core/runtime_folder.h"
 
 namespace plat::ipc {
 namespace {
 
 constexpr long kSendTimeoutUs = 100'000;
-
-std::string EncodeNamePart(const std::string& utf8) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : utf8) {
-    const auto c = static_cast<unsigned char>(ch);
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
-  }
-  return out;
-}
-
-std::string DefaultFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  struct stat st{};
-  if (runtime && runtime[0] == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
-  return "/tmp";
-}
 
 // Closes the socket however the send ends.
 class Socket {
@@ -85,8 +63,8 @@ bool DecodeEditorNotice(const unsigned char* pData, std::size_t nSize, EditorNot
 
 std::string EditorSocketPath(const std::string& utf8Class, const std::string& utf8Caption,
                              const std::string& strFolder) {
-  return (strFolder.empty() ? DefaultFolder() : strFolder) + "/quillmoor-" + std::to_string(::getuid()) + "-" +
-         EncodeNamePart(utf8Class) + "-" + EncodeNamePart(utf8Caption) + ".sock";
+  return (strFolder.empty() ? RuntimeFolder() : strFolder) + "/quillmoor-" + std::to_string(::getuid()) + "-" +
+         EncodeFileNamePart(utf8Class) + "-" + EncodeFileNamePart(utf8Caption) + ".sock";
 }
 
 bool SendEditorNotice(const std::string& strSocketPath, const EditorNotice& notice) {
