@@ -1,3 +1,3 @@
-#include "app/win_main.h"
+#include "app/game/win_main.h"
 
 int main(int argc, char** argv) { return RunPlayer(argc, argv); }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 #include "app/ui/edit_limits.h"
-#include "app/ui/window.h"
+#include "app/window_framework.h"
 #include "platform/core/messages.h"
 #include "platform/input/keyboard.h"
 #include "platform/ui/dialogs.h"

@@ -5,6 +5,7 @@
 // button is pressed.
 #pragma once
 #include <string>
+#include "app/window_framework.h"
 #include "platform/ui/ui_types.h"
 
 class cWindow;
@@ -20,7 +21,7 @@ enum {
   CONTROL_SCROLLBAR = 11,
 };
 
-class cControl {
+class cControl : public cControlBase {
  public:
   cControl() = default;
   virtual ~cControl() = default;
@@ -44,7 +45,6 @@ class cControl {
   // When the control exists: its position recorded again, and set to it with this size.
   void MoveTo(int w, int h);
 
-  plat::HWND m_hWnd;
   cWindow* m_pDialog = nullptr;
   plat::HWND m_hDialog;
   int m_nType = 0;

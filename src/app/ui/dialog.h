@@ -7,7 +7,7 @@
 #include "app/checked_array.h"
 #include "app/ui/controls.h"
 #include "app/ui/hook.h"
-#include "app/ui/window.h"
+#include "app/window_framework.h"
 
 // DoModal flags: hide, respectively disable, the window group while the dialog runs.
 inline constexpr int DLG_HIDE_GROUP = 2;

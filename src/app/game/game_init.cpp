@@ -1,6 +1,6 @@
 // Until the game data can be loaded: the main window is attached and shown, and the working
 // folder must hold a game project.
-#include "app/game_init.h"
+#include "app/game/game_init.h"
 
 #include "app/logs.h"
 #include "app/main_window.h"

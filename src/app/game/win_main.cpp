@@ -1,8 +1,8 @@
-#include "app/win_main.h"
+#include "app/game/win_main.h"
 
 #include <cstring>
 #include "app/editor_link.h"
-#include "app/game_init.h"
+#include "app/game/game_init.h"
 #include "app/logs.h"
 #include "app/main_window.h"
 #include "app/main_window_proc.h"

@@ -1,7 +1,7 @@
 // The whole start, run and close of the player with its real window (under Xvfb): WinMain runs on
 // a thread of the test, as the main thread of the program; the test acts through the window's
 // event queue, as the user would.
-#include "app/win_main.h"
+#include "app/game/win_main.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -25,7 +25,7 @@
 #include "app/message_box.h"
 #include "app/scene.h"
 #include "app/thread_object.h"
-#include "log_test_fixture.h"
+#include "app/log_test_fixture.h"
 #include "platform/core/messages.h"
 #include "platform/core/thread_context.h"
 #include "platform/core/threads.h"
@@ -34,7 +34,7 @@
 #include "platform/window/game_window.h"
 #include "platform/window/window_events.h"
 #include "platform/window/window_messages.h"
-#include "scratch_folder.h"
+#include "app/scratch_folder.h"
 
 namespace {
 
