@@ -4,9 +4,10 @@
 //  1  g_WindowGroup                 here
 //  2  g_MainWindow                  here
 //  3-6  thGame, thPause, thRanking, thLoader   app/thread_object.cpp
+//  7  g_MenuCursor                  here
 //  8  g_KeyInput                    app/key_input.cpp
-// To add here, in this order, as their classes land:
-//  7  g_MenuCursor (cMenuCursor: one zeroed state, depth 0)
+// The objects of the subsystems above the application frame are defined in their own targets
+// (dd, sound, data); those of stage play, the game objects and the game modes come with them:
 //  9-20  the stage character, sword, effect and menu images (vectors of DDSURFACEDATA with their
 //        SYSBITMAPDATA creation records), the picture and message images (lists of the same)
 //  21 g_SystemSurface (69 surfaces)   22 g_Font (3 fonts)   23 g_NumberSurface (3 surfaces)
@@ -20,6 +21,8 @@
 //  47-49 the live progress and the progress records of the current and the previous replay
 //  50 g_OptionData   51 the save-slot list   52 the rankings
 #include "app/main_window_proc.h"
+#include "app/menu_cursor.h"
 
 cWindowGroup g_WindowGroup;
 cMainWindow g_MainWindow;
+cMenuCursor g_MenuCursor;

@@ -19,9 +19,6 @@ cStageScene* g_pStageScene = nullptr;
 
 namespace {
 
-// The main window rebuilds the surfaces of a lost Direct3D device on this request.
-constexpr plat::UINT kRestoreSurfaceRequest = plat::WM_USER + 100;
-
 // Members of the manager in their order: title, world map, world-map menu, challenge select,
 // options, stage play.
 constexpr int kSceneMemberOrder[kSceneCount] = {0, 1, 2, 3, 5, 4};
@@ -120,7 +117,7 @@ void cSceneManager::PresentFrame() {
   cFrameOutput& output = GetFrameOutput();
   if (output.IsDirect3D()) {
     // A lost device is rebuilt on the main thread; the send returns when that is done.
-    if (output.Present() == 0) plat::SendMessage(g_hWnd.load(), kRestoreSurfaceRequest, 0, 0);
+    if (output.Present() == 0) plat::SendMessage(g_hWnd.load(), UM_RESTORESURFACE, 0, 0);
     return;
   }
   // A stage faster than the display's 60 Hz does not wait for it.

@@ -5,6 +5,8 @@
 
 // ---- cSavedChara ----
 
+cProgressData g_LiveProgress;
+
 cSavedChara::cSavedChara() { ClearFields(); }
 
 void cSavedChara::SetVersionLayout(int) {

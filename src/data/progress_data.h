@@ -139,3 +139,6 @@ class cProgressData : public cRecord {
  private:
   void Migrate(int nVersion);
 };
+
+// The running game's progress.
+extern cProgressData g_LiveProgress;

@@ -27,6 +27,7 @@ FONTDATA g_FontData[kFontCount] = {
 };
 Font g_Font[kFontCount];
 DDSURFACEDATA g_NumberSurface[kFontCount];
+SYSBITMAPDATA g_NumberBitmap[kFontCount] = {{"", 1}, {"", 1}, {"", 1}};
 
 namespace {
 

@@ -92,6 +92,8 @@ class Font {
 extern FONTDATA g_FontData[kFontCount];
 extern Font g_Font[kFontCount];
 extern DDSURFACEDATA g_NumberSurface[kFontCount];
+// How the digit strips are made: no file, colour key on.
+extern SYSBITMAPDATA g_NumberBitmap[kFontCount];
 extern std::list<Font*> g_FontList;
 
 // Font::Create for each table entry, with its box and glyph images from g_SystemSurface. 1.

@@ -114,6 +114,11 @@ int DDSetTransmit(const char* szFileName) {
   return 1;
 }
 
+void DDSetTransmitRgb(BYTE cbRed, BYTE cbGreen, BYTE cbBlue) {
+  if (DDIsD3D() ? !g_lpDeviceData : !g_lpDDrawData) return;
+  StoreBgr(Transparent16Bytes(), cbRed, cbGreen, cbBlue);
+}
+
 void DDSetTransmit(BYTE cbRed, BYTE cbGreen, BYTE cbBlue) {
   const int nBpp = g_DDState.nBpp;
   const DDPIXELMASKS& m = g_PixelMasks;

@@ -21,6 +21,9 @@ bool DDLoadPaletteFromFile(plat::PALETTEENTRY* lpPalette, const char* szFileName
 int DDSetTransmit(const char* szFileName);
 // The transparent colour from three bytes (not for DirectDraw 16 bits).
 void DDSetTransmit(BYTE cbRed, BYTE cbGreen, BYTE cbBlue);
+// 16 bits: replaces the stored red, green and blue of the transparent colour (the pixel value
+// stays); nothing without an open display.
+void DDSetTransmitRgb(BYTE cbRed, BYTE cbGreen, BYTE cbBlue);
 
 // The pixel or colour value of a palette number in the current mode (0 with a trace line for
 // numbers above 255).

@@ -1,11 +1,21 @@
 // The game's initialisation and release around the main loop.
 #pragma once
 #include <string>
+#include "platform/core/win_types.h"
+
+// Full-screen DirectDraw presents by copying instead of flipping.
+extern int g_bNoFlip;
+// The display runs in a window; chooses between the two releases of the display.
+extern int g_bWindowed;
 
 // On the main thread after the main window exists and before the game thread starts: sets up
-// everything the game needs; false when it cannot start (a failing step has shown its message).
-// strCmdLine: a stage or replay file to play at once; nCmdShow: the show command of the start.
+// everything the game needs in a fixed order; false when it cannot start (the failing step has
+// shown its box or written its trace line). strCmdLine: a stage or replay file to play at once;
+// nCmdShow: the show command of the start.
 bool InitGame(const std::string& strCmdLine, int nCmdShow);
 // Releases what InitGame set up; also after a failed InitGame, so every part accepts one that was
 // never set up.
 void UnInitGame();
+// 1 when the folder "data" exists or was made from "default" with the player's consent, else 0
+// (a half-made copy is deleted).
+int CreateDefaultData(plat::HWND hOwner);

@@ -71,6 +71,7 @@ AudioDevice::~AudioDevice() {
   std::lock_guard lk(g_mu);
   SDL_CloseAudioDevice(sdlDevice_);  // returns once the mixer thread has stopped
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // the last user of SDL frees what it keeps
 }
 
 bool IsAudioDeviceOpen() {

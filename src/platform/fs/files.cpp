@@ -121,4 +121,14 @@ bool CopyFolder(const char* from, const char* to) {
   return ok;
 }
 
+bool DeleteFolder(const char* path) {
+  const auto os = OsPathOf(path);
+  if (!os) return false;
+  std::error_code ec;
+  if (!stdfs::is_directory(*os, ec)) return false;
+  stdfs::remove_all(*os, ec);
+  fs_detail::ForgetAllFolders();
+  return !ec;
+}
+
 }  // namespace plat

@@ -59,5 +59,7 @@ BOOL PathRelativePathTo(char* out, const char* from, DWORD fromAttr, const char*
 
 // Copies the folder `from` with everything in it to `to` (created); false when anything failed.
 bool CopyFolder(const char* from, const char* to);
+// Deletes the folder with everything in it; false when it is not a folder or anything failed.
+bool DeleteFolder(const char* path);
 
 }  // namespace plat

@@ -95,6 +95,7 @@ void CloseJoysticks() {
   if (!g_bOpen) return;
   for (UINT nId = 0; nId < kMaxJoysticks; ++nId) ReleaseSlot(nId);
   SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // the last user of SDL frees what it keeps
   g_bOpen = false;
 }
 

@@ -132,6 +132,8 @@ void SetGameWindowTitle(const std::string& utf8Title) {
   if (g_window) SDL_SetWindowTitle(g_window->window.get(), utf8Title.c_str());
 }
 
+std::string GetGameWindowTitle() { return g_window ? SDL_GetWindowTitle(g_window->window.get()) : std::string(); }
+
 void DestroyGameWindow() {
   if (!g_window) return;
   detail::DestroyAttachedHandle();

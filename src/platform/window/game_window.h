@@ -21,6 +21,7 @@ bool HasGameWindow();
 void ShowGameWindow();
 void HideGameWindow();
 void SetGameWindowTitle(const std::string& utf8Title);
+std::string GetGameWindowTitle();  // UTF-8; empty without a window
 // Closes the window and SDL's video; its core window handle (window_messages.h), when it has one,
 // is destroyed first.
 void DestroyGameWindow();
