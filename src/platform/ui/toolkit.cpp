@@ -29,6 +29,12 @@ Toolkit InitDialogToolkit(bool bUseDisplay) {
   return g_toolkit.load();
 }
 
+bool AdoptDialogThread() {
+  if (!g_bInitialised.load() || g_toolkit.load() != Toolkit::Scripted) return false;
+  g_nDialogThread.store(GetCurrentThreadId());
+  return true;
+}
+
 Toolkit CurrentToolkit() { return g_toolkit.load(); }
 
 bool IsDialogThread() { return !g_bInitialised.load() || GetCurrentThreadId() == g_nDialogThread.load(); }

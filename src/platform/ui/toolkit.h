@@ -18,6 +18,10 @@ enum class Toolkit { Scripted, Gtk };
 // Before the first call the toolkit is Scripted and answers on the asking thread.
 Toolkit InitDialogToolkit(bool bUseDisplay);
 Toolkit CurrentToolkit();
+// Scripted mode: the calling thread becomes the one that shows dialogs (a test runs one program
+// after another, each on a thread of its own). False, changing nothing, in GTK mode or before
+// InitDialogToolkit.
+bool AdoptDialogThread();
 // The thread that shows dialogs (the one that called InitDialogToolkit); true before the call.
 bool IsDialogThread();
 

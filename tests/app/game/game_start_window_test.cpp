@@ -11,12 +11,14 @@
 #include "app/message_box.h"
 #include "app/scene.h"
 #include "app/system_ini.h"
+#include "app/ui/dialog_resources.h"
 #include "data/boot_data.h"
 #include "data/stage_data.h"
 #include "dd/dd_font.h"
 #include "dd/dd_types.h"
 #include "platform/audio/audio_device.h"
 #include "platform/gfx/soft3d.h"
+#include "platform/ui/toolkit.h"
 #include "platform/window/game_window.h"
 #include "player_fixture.h"
 
@@ -164,6 +166,33 @@ TEST_F(GameStartTest, AStoredBootChoiceIsUsedWithoutTheDialog) {
   EXPECT_EQ(CloseWithEscape(), 0);
 }
 
+TEST_F(GameStartTest, TheStartUpDialogStopsTheStartOrChoosesTheBackEnd) {
+  WriteSystemIni("Direct3D=2\nWindowMode=1\nBpp=0\n");
+  int nShown = 0;
+  {
+    const plat::ui::ScopedResponder stop([&](plat::ui::DialogDriver& d) {
+      ++nShown;
+      d.Click(IDC_CANCEL_START);
+    });
+    Start(SW_SHOWDEFAULT);
+    EXPECT_EQ(Join(), 0);
+    EXPECT_EQ(nShown, 1);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_FALSE(std::filesystem::exists(scratch.Os("user_data/Boot.dat")));
+    ExpectAllReleased();
+  }
+  const plat::ui::ScopedResponder directDraw([](plat::ui::DialogDriver& d) {
+    d.Click(IDC_DIRECTDRAW);
+    d.Click(IDC_OK);
+  });
+  Start(SW_SHOWDEFAULT);
+  WaitForSteps();
+  EXPECT_TRUE(g_lpDD);
+  EXPECT_EQ(g_SystemIni.m_nDirect3D, 0);
+  EXPECT_EQ(CloseWithEscape(), 0);
+  EXPECT_TRUE(std::filesystem::exists(scratch.Os("user_data/Boot.dat")));
+}
+
 TEST_F(GameStartTest, AStartFileOnTheCommandLineIsPlayedInItsNewestNumberedVersion) {
   std::filesystem::copy_file(scratch.Os("data/stg4/meadow-1.stg4_000"), scratch.Os("data/stg4/meadow-1.stg4_007"));
   CountFramesIn(4);
@@ -182,6 +211,12 @@ TEST_F(GameStartTest, AMissingStartFileStartsAtTheTitle) {
   EXPECT_EQ(g_SystemIni.m_szFreeStage[0], '\0');
   EXPECT_EQ(LinesOf("Report_Game.txt", {"「data\\stg4\\nothing.stg4」の読み込みに失敗しました！"}).size(), 1u);
   EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(GameStartTest, ACommandLineTooLongForAFileNameIsNotUsed) {
+  RunToTheFirstFrame("data\\stg4\\" + std::string(300, 'a') + ".stg4");
+  EXPECT_EQ(g_SceneManager.m_nScene, 0);
+  EXPECT_EQ(g_SystemIni.m_szFreeStage[0], '\0');
 }
 
 }  // namespace

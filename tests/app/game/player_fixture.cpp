@@ -107,7 +107,12 @@ void PlayerTest::TearDown() {
 void PlayerTest::CopyProject() { ASSERT_TRUE(CopyProjectInto(scratch.Path())) << "make-project failed"; }
 
 void PlayerTest::Start(int nCmdShow, const std::string& strCmdLine) {
-  m_main = std::thread([this, nCmdShow, strCmdLine] { m_nExitCode = WinMain(strCmdLine, nCmdShow); });
+  m_bEnded = false;
+  m_main = std::thread([this, nCmdShow, strCmdLine] {
+    plat::ui::AdoptDialogThread();  // this thread is the program's main thread
+    m_nExitCode = WinMain(strCmdLine, nCmdShow);
+    m_bEnded = true;
+  });
 }
 
 int PlayerTest::Join() {
@@ -116,8 +121,9 @@ int PlayerTest::Join() {
 }
 
 void PlayerTest::WaitForSteps(int nSteps) {
-  WaitUntil([] { return static_cast<bool>(g_hWnd.load()); });
+  WaitUntil([this] { return g_hWnd.load() || m_bEnded.load(); });
   for (int nRound = 0; g_nSteps.load() <= nSteps; ++nRound) {
+    ASSERT_FALSE(m_bEnded.load()) << "the program ended before its frames; boxes: " << boxes.Boxes().size();
     if (nRound % 100 == 0) plat::window::QueueFocusEvent(true);
     plat::Sleep(1);
   }

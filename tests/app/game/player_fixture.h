@@ -54,7 +54,7 @@ class PlayerTest : public apptest::InScratchFolder {
   void Start(int nCmdShow, const std::string& strCmdLine = "");
   int Join();
   // Until the game thread has stepped more than nSteps times (the focus is given again and again:
-  // without a window manager the window may never get it).
+  // without a window manager the window may never get it); a failure when the program ends first.
   void WaitForSteps(int nSteps = 0);
   // Escape, and the exit code.
   int CloseWithEscape();
@@ -68,6 +68,7 @@ class PlayerTest : public apptest::InScratchFolder {
 
  private:
   std::thread m_main;
+  std::atomic<bool> m_bEnded{false};
   int m_nExitCode = -1;
   std::optional<cScopedBoxService> m_boxes;
   std::optional<std::string> m_strOldRuntime;
