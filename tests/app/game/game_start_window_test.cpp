@@ -35,6 +35,9 @@ class GameStartTest : public PlayerTest {
   }
   void TearDown() override {
     plat::d3d::SetAdapterConfig(plat::d3d::AdapterConfig{});
+    // What a missing Boot.dat leaves in place.
+    g_BootData.m_nRenderMode = RENDER_MODE_DIRECT3D;
+    g_BootData.m_bNoDialog = 0;
     PlayerTest::TearDown();
   }
   void Remove(const std::string& strRelative) const { std::filesystem::remove_all(scratch.Os(strRelative)); }
