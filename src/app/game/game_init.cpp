@@ -92,11 +92,12 @@ void LoadSystemSettings() {
   }
 }
 
-// The command line takes the place of "FreeStage"; one that does not fit is not used.
+// The command line takes the place of "FreeStage"; one too long for a file name plays nothing.
 void TakeStartFile(const std::string& strCmdLine) {
   if (strCmdLine.empty()) return;
   if (strCmdLine.size() >= sizeof g_SystemIni.m_szFreeStage) {
     WriteLogDebug("「%s」の読み込みに失敗しました！", strCmdLine.c_str());
+    g_SystemIni.m_szFreeStage[0] = '\0';
     return;
   }
   std::memcpy(g_SystemIni.m_szFreeStage, strCmdLine.c_str(), strCmdLine.size() + 1);

@@ -11,13 +11,13 @@
 
 #include "platform/gfx/bmp_reader.h"
 #include "platform/gfx/font_raster.h"
+#include "platform/gfx/softdd.h"
 
 namespace plat {
 namespace {
 
 constexpr std::uint32_t kStockId = 1;
 constexpr int kStockFontHeight = 16;
-constexpr int kWindowDcBits = 32;
 
 // A DIB section: rows bottom-up in `bits`.
 struct DibSection {
@@ -421,7 +421,8 @@ int GetDeviceCaps(HDC hdc, int index) {
   if (!dc) return 0;
   switch (index) {
     case BITSPIXEL:
-      if (dc->kind == DeviceContext::Kind::kWindow) return kWindowDcBits;
+      // A window shows the desktop's mode.
+      if (dc->kind == DeviceContext::Kind::kWindow) return dd::GetAdapterConfig().desktopBitsPerPixel;
       if (PixelView* v = dc->Target()) return v->format.bitsPerPixel;
       return 1;  // the stock bitmap of a memory context
     case PLANES: return 1;

@@ -18,6 +18,7 @@
 #include "dd/dd_types.h"
 #include "platform/audio/audio_device.h"
 #include "platform/gfx/soft3d.h"
+#include "platform/gfx/softdd.h"
 #include "platform/ui/toolkit.h"
 #include "platform/window/game_window.h"
 #include "player_fixture.h"
@@ -35,6 +36,7 @@ class GameStartTest : public PlayerTest {
   }
   void TearDown() override {
     plat::d3d::SetAdapterConfig(plat::d3d::AdapterConfig{});
+    plat::dd::SetAdapterConfig(plat::dd::AdapterConfig{});
     // What a missing Boot.dat leaves in place.
     g_BootData.m_nRenderMode = RENDER_MODE_DIRECT3D;
     g_BootData.m_bNoDialog = 0;
@@ -156,6 +158,20 @@ TEST_F(GameStartTest, WithoutDirect3DTheSameStartGoesOnWithDirectDraw) {
   ExpectAllReleased();
 }
 
+TEST_F(GameStartTest, AWindowTakesTheDesktopsDepth) {
+  plat::d3d::AdapterConfig noDirect3D;
+  noDirect3D.available = false;
+  plat::d3d::SetAdapterConfig(noDirect3D);
+  plat::dd::AdapterConfig desktop;
+  desktop.desktopBitsPerPixel = 16;
+  plat::dd::SetAdapterConfig(desktop);
+  Start(SW_SHOWDEFAULT);
+  WaitForSteps();
+  EXPECT_EQ(g_SystemIni.m_nBpp, 16);
+  EXPECT_EQ(g_DDState.nBpp, 16);
+  EXPECT_EQ(CloseWithEscape(), 0);
+}
+
 TEST_F(GameStartTest, AStoredBootChoiceIsUsedWithoutTheDialog) {
   WriteSystemIni("Direct3D=2\nWindowMode=1\nBpp=0\n");
   cBootData boot;
@@ -217,6 +233,7 @@ TEST_F(GameStartTest, AMissingStartFileStartsAtTheTitle) {
 }
 
 TEST_F(GameStartTest, ACommandLineTooLongForAFileNameIsNotUsed) {
+  WriteSystemIni(kIni + "FreeStage=data\\stg4\\meadow-1.stg4\n");
   RunToTheFirstFrame("data\\stg4\\" + std::string(300, 'a') + ".stg4");
   EXPECT_EQ(g_SceneManager.m_nScene, 0);
   EXPECT_EQ(g_SystemIni.m_szFreeStage[0], '\0');
