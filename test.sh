@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./test.sh: install what the build and the tests need, build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, run every test, then the platform-core tests under ThreadSanitizer.
+# UndefinedBehaviorSanitizer, run every test, then the thread-heavy tests under ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 . "$root/.ci/packages.sh"
@@ -18,9 +18,10 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
 
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=thread >/dev/null
-cmake --build "$root/build/tsan" -j "$jobs" --target test_platform test_app
+# The platform and base services and the sound (the MIDI callback thread).
+cmake --build "$root/build/tsan" -j "$jobs" --target test_platform test_base test_sound
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L unit -R '^(platform|app)\.'
+ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L unit -R '^(platform|base|sound)\.'
 
 # Benchmarks are run (Release), never asserted: each prints its figures as ratios to a peer.
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON >/dev/null

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "../tests/sound/vorbis_encoder.h"
+#include "../tests/platform/vorbis_encoder.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/messages.h"

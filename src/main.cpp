@@ -1,3 +1,3 @@
-#include "app/game/win_main.h"
+#include "game/win_main.h"
 
 int main(int argc, char** argv) { return RunPlayer(argc, argv); }

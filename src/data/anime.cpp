@@ -77,7 +77,7 @@ void cAnimeSet::SetDefault() {
 void cAnimeSet::Load(cRecordReader& r) {
   cRecord::Load(r);
   LoadRecordTable(r, m_Animes, cAnime());
-  if (g_nFileVersion < 128) {
+  if (r.Version() < 128) {
     // Files before 128 knew only the standing poses: the flying poses are added by name.
     m_Animes.resize(4);
     m_Animes.At(2).m_strName = kPoseNames[2];

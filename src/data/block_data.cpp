@@ -1,13 +1,5 @@
 #include "data/block_data.h"
 
-#include <algorithm>
-
-namespace {
-
-BLOCKCONDITIONCHECK g_pfnBlockConditionCheck = nullptr;
-
-}  // namespace
-
 // ---- cBlockData ----
 
 cBlockData::cBlockData() {
@@ -47,7 +39,7 @@ void cBlockData::Load(cRecordReader& r) {
   LoadCell(r);
   LoadInheritFlags(r);
   LoadConditions(m_Conditions, r);
-  if (g_nFileVersion < 219) MigrateShotGraphic(m_nGraphicKind, m_nGraphicNumber);
+  if (r.Version() < 219) MigrateShotGraphic(m_nGraphicKind, m_nGraphicNumber);
   ApplyInherit();
   Validate();
 }
@@ -61,18 +53,8 @@ void cBlockData::Save(cRecordWriter& w) {
 }
 
 void cBlockData::ApplyInherit() {
-  eKindOwner owner = eKindOwner::CommonPalette;
-  const cBlockData* pSource = this;
-  switch (FindInheritSource(eKindClass::Block, owner)) {
-    case eInheritSource::None: return;
-    case eInheritSource::Self: break;
-    case eInheritSource::List: pSource = KindRefs().Block(owner, m_nInheritIndex); break;
-  }
-  if (!pSource) return;
-  const std::size_t n = std::min(m_InheritFlags.size(), kBlockInheritGroups);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (m_InheritFlags[i]) CopyInheritGroup(i, *pSource);
-  }
+  ApplyInheritGroups<cBlockData>(eKindClass::Block, kBlockInheritGroups,
+                                 [this](std::size_t i, const cBlockData& src) { CopyInheritGroup(i, src); });
 }
 
 void cBlockData::CopyInheritGroup(std::size_t nGroup, const cBlockData& src) {
@@ -124,10 +106,13 @@ void cBlockData::ValidateRefs() {
 
 // ---- cBlockCell ----
 
-void SetBlockConditionCheck(BLOCKCONDITIONCHECK pfnCheck) { g_pfnBlockConditionCheck = pfnCheck; }
+cInstalled<cStageQueries>& StageQueries() {
+  static cInstalled<cStageQueries> queries;
+  return queries;
+}
 
 unsigned char cBlockCell::GetHitKind(int nTeam) {
-  if (!m_Conditions.empty() && !(g_pfnBlockConditionCheck && g_pfnBlockConditionCheck(*this))) {
+  if (!m_Conditions.empty() && !StageQueries().Get().CheckBlockConditions(*this)) {
     return BLOCK_HIT_NONE;
   }
   if (m_nPassTeam == nTeam) return BLOCK_HIT_NONE;

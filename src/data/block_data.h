@@ -6,6 +6,7 @@
 // flags (int32 n, n bytes) and the conditions (int32 m, m condition records). A block with an
 // empty name, 11 flags and no conditions takes 61 bytes.
 #pragma once
+#include "base/installed.h"
 #include <cstddef>
 #include "data/definition_data.h"
 
@@ -55,10 +56,15 @@ class cBlockData : public cDefinitionData {
 };
 
 class cBlockCell;
-// Stage play's test of a cell's appear conditions (it may set the cell's satisfied flag).
-using BLOCKCONDITIONCHECK = bool (*)(cBlockCell& cell);
-// Set by the stage-play scene while it lives; null: no scene, and a cell with conditions is absent.
-void SetBlockConditionCheck(BLOCKCONDITIONCHECK pfnCheck);
+// What the block map asks of stage play, installed by the game (base/installed.h).
+class cStageQueries {
+ public:
+  virtual ~cStageQueries() = default;
+  // The live stage-play scene's test of a cell's appear conditions (it may set the cell's
+  // satisfied flag). Without one, a cell with conditions is absent.
+  virtual bool CheckBlockConditions(cBlockCell& /*cell*/) { return false; }
+};
+cInstalled<cStageQueries>& StageQueries();
 
 // One cell of the block map.
 class cBlockCell : public cBlockData {

@@ -100,7 +100,7 @@ void cCharaData::Load(cRecordReader& r) {
   LoadConditions(m_Conditions, r);
   ReadFlowList(m_Flows, r);
   if (RemovesFlaggedFlows()) RemoveFlaggedFlows(m_Flows);
-  if (g_nFileVersion < CURRENT_DATA_VERSION) Migrate(g_nFileVersion);
+  if (r.Version() < CURRENT_DATA_VERSION) Migrate(r.Version());
   ApplyInherit();
   Validate();
 }
@@ -153,18 +153,8 @@ void cCharaData::DescribeTables(cRecordVisitor& v) {
 }
 
 void cCharaData::ApplyInherit() {
-  eKindOwner owner = eKindOwner::CommonPalette;
-  const cCharaData* pSource = this;
-  switch (FindInheritSource(eKindClass::Chara, owner)) {
-    case eInheritSource::None: return;
-    case eInheritSource::Self: break;
-    case eInheritSource::List: pSource = KindRefs().Chara(owner, m_nInheritIndex); break;
-  }
-  if (!pSource) return;
-  const std::size_t n = std::min(m_InheritFlags.size(), kCharaInheritGroups);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (m_InheritFlags[i]) CopyInheritGroup(i, *pSource);
-  }
+  ApplyInheritGroups<cCharaData>(eKindClass::Chara, kCharaInheritGroups,
+                                 [this](std::size_t i, const cCharaData& src) { CopyInheritGroup(i, src); });
 }
 
 void cCharaData::CopyInheritGroup(std::size_t nGroup, const cCharaData& src) {

@@ -8,7 +8,7 @@
 // then the records). A character with an empty name, 37 flags and no tables takes 151 bytes.
 #pragma once
 #include <cstddef>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/definition_data.h"
 #include "data/flow.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <utility>
 #include "data/database.h"
 #include "data/kind_refs.h"
 
@@ -101,69 +100,10 @@ int FullCommandKind(int nSet, int nKind) {
 
 cCommandData::cCommandData() { Clear(); }
 
-cCommandData::cCommandData(const cCommandData& src)
-    : cRecord(src),
-      m_nSet(src.m_nSet),
-      m_nKind(src.m_nKind),
-      m_strText(src.m_strText),
-      m_nTime(src.m_nTime),
-      m_nTimeStep(src.m_nTimeStep),
-      m_bAlongside(src.m_bAlongside),
-      m_nSound(src.m_nSound),
-      m_bSoundOnScreen(src.m_bSoundOnScreen),
-      m_nAnime(src.m_nAnime),
-      m_Params(src.m_Params),
-      m_Flows(src.m_Flows) {
-  CloneEdMove(m_pMove, src.m_pMove);
-  CloneEdShot(m_pShot, src.m_pShot);
-}
-
-cCommandData& cCommandData::operator=(const cCommandData& src) {
-  if (this != &src) {
-    // Through a copy: src may live inside this command's own nested flows.
-    cCommandData copy(src);
-    *this = std::move(copy);
-  }
-  return *this;
-}
-
-cCommandData::cCommandData(cCommandData&& src) noexcept
-    : cRecord(src),
-      m_nSet(src.m_nSet),
-      m_nKind(src.m_nKind),
-      m_strText(std::move(src.m_strText)),
-      m_nTime(src.m_nTime),
-      m_nTimeStep(src.m_nTimeStep),
-      m_bAlongside(src.m_bAlongside),
-      m_nSound(src.m_nSound),
-      m_bSoundOnScreen(src.m_bSoundOnScreen),
-      m_nAnime(src.m_nAnime),
-      m_Params(std::move(src.m_Params)),
-      m_pMove(std::move(src.m_pMove)),
-      m_pShot(std::move(src.m_pShot)),
-      m_Flows(std::move(src.m_Flows)) {}
-
-cCommandData& cCommandData::operator=(cCommandData&& src) noexcept {
-  if (this == &src) return *this;
-  cRecord::operator=(src);
-  m_nSet = src.m_nSet;
-  m_nKind = src.m_nKind;
-  m_strText = std::move(src.m_strText);
-  m_nTime = src.m_nTime;
-  m_nTimeStep = src.m_nTimeStep;
-  m_bAlongside = src.m_bAlongside;
-  m_nSound = src.m_nSound;
-  m_bSoundOnScreen = src.m_bSoundOnScreen;
-  m_nAnime = src.m_nAnime;
-  m_Params = std::move(src.m_Params);
-  m_pMove = std::move(src.m_pMove);
-  m_pShot = std::move(src.m_pShot);
-  // Keeps src's flows alive until they are in place (src may live inside them).
-  cArray<cFlowData> flows = std::move(src.m_Flows);
-  m_Flows.swap(flows);
-  return *this;
-}
-
+cCommandData::cCommandData(const cCommandData&) = default;
+cCommandData& cCommandData::operator=(const cCommandData&) = default;
+cCommandData::cCommandData(cCommandData&&) noexcept = default;
+cCommandData& cCommandData::operator=(cCommandData&&) noexcept = default;
 cCommandData::~cCommandData() = default;
 
 void cCommandData::SetVersionLayout(int) {
@@ -194,23 +134,21 @@ void cCommandData::Load(cRecordReader& r) {
   int bBlock = 0;
   if (r.ReadInt(bBlock)) {
     if (bBlock) {
-      if (!m_pMove) m_pMove = std::make_shared<cEdMove>();
-      m_pMove->Load(r);
+      m_pMove.Ensure().Load(r);
     } else {
       m_pMove.reset();
     }
   }
   if (r.ReadInt(bBlock)) {
     if (bBlock) {
-      if (!m_pShot) m_pShot = std::make_shared<cEdShot>();
-      m_pShot->Load(r);
+      m_pShot.Ensure().Load(r);
     } else {
       m_pShot.reset();
     }
   }
   ReadFlowList(m_Flows, r);
   LoadIntTable(r, m_Params);
-  if (g_nFileVersion < CURRENT_DATA_VERSION) Migrate();
+  if (r.Version() < CURRENT_DATA_VERSION) Migrate(r.Version());
   if (RemovesFlaggedFlows()) RemoveFlaggedFlows(m_Flows);
   Validate();
 }
@@ -248,8 +186,7 @@ void ShiftStatusIndices(cArray<int>& p, int nFrom) {
 
 }  // namespace
 
-void cCommandData::Migrate() {
-  const int v = g_nFileVersion;
+void cCommandData::Migrate(int v) {
   const int k = FullCommandKind(m_nSet, m_nKind);
   cArray<int>& p = m_Params;
   if (v < 145 && k == CMD_STAGE_CLEAR) p.resize(5);
@@ -392,14 +329,12 @@ void cCommandData::ValidateRefs() {
 
 // ---- free functions ----
 
-std::shared_ptr<cEdMove>& CloneEdMove(std::shared_ptr<cEdMove>& dst, const std::shared_ptr<cEdMove>& src) {
-  dst = src ? std::make_shared<cEdMove>(*src) : nullptr;
-  return dst;
+std::shared_ptr<cEdMove>& CloneEdMove(std::shared_ptr<cEdMove>& dst, const cDeepPtr<cEdMove>& src) {
+  return dst = src.Clone();
 }
 
-std::shared_ptr<cEdShot>& CloneEdShot(std::shared_ptr<cEdShot>& dst, const std::shared_ptr<cEdShot>& src) {
-  dst = src ? std::make_shared<cEdShot>(*src) : nullptr;
-  return dst;
+std::shared_ptr<cEdShot>& CloneEdShot(std::shared_ptr<cEdShot>& dst, const cDeepPtr<cEdShot>& src) {
+  return dst = src.Clone();
 }
 
 void ReadCommandList(cArray<cCommandData>& list, cRecordReader& r) { LoadRecordTable(r, list, cCommandData()); }

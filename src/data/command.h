@@ -13,7 +13,8 @@
 #pragma once
 #include <memory>
 #include <string>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
+#include "data/deep_ptr.h"
 #include "data/edit_move.h"
 #include "data/edit_shot.h"
 #include "data/record.h"
@@ -89,7 +90,8 @@ class cCommandData : public cRecord {
  public:
   // The state of Clear, no parameters, no nested flows.
   cCommandData();
-  // Deep copies: new blocks with the same contents, the nested flows element by element.
+  // Copies are deep (cDeepPtr): new blocks with the same contents, the nested flows element by
+  // element. Defaulted in command.cpp, where cFlowData is complete.
   cCommandData(const cCommandData& src);
   cCommandData& operator=(const cCommandData& src);
   cCommandData(cCommandData&& src) noexcept;
@@ -129,19 +131,20 @@ class cCommandData : public cRecord {
   short m_nAnime = 0;                // index into the animation table; 0 none
 
   cArray<int> m_Params;
-  std::shared_ptr<cEdMove> m_pMove;  // kinds 2 to 7 and 20
-  std::shared_ptr<cEdShot> m_pShot;  // kinds 11 to 15
-  cArray<cFlowData> m_Flows;         // item kind "フローの変更"
+  cDeepPtr<cEdMove> m_pMove;  // kinds 2 to 7 and 20
+  cDeepPtr<cEdShot> m_pShot;  // kinds 11 to 15
+  cArray<cFlowData> m_Flows;  // item kind "フローの変更"
 
  private:
-  void Migrate();
+  // The migrations from format version v.
+  void Migrate(int v);
   void GrowParams(std::size_t n);
   int& Param(std::size_t i) { return m_Params.At(static_cast<int>(i)); }
 };
 
 // dst gets a new block equal to src's, or null when src is null.
-std::shared_ptr<cEdMove>& CloneEdMove(std::shared_ptr<cEdMove>& dst, const std::shared_ptr<cEdMove>& src);
-std::shared_ptr<cEdShot>& CloneEdShot(std::shared_ptr<cEdShot>& dst, const std::shared_ptr<cEdShot>& src);
+std::shared_ptr<cEdMove>& CloneEdMove(std::shared_ptr<cEdMove>& dst, const cDeepPtr<cEdMove>& src);
+std::shared_ptr<cEdShot>& CloneEdShot(std::shared_ptr<cEdShot>& dst, const cDeepPtr<cEdShot>& src);
 
 // Reads a command table: an int32 count n, then the list emptied, filled with n fresh commands and
 // each loaded in order.

@@ -8,7 +8,7 @@
 // class, and no entry inherits. g_CommonPalette's tables are the palette's kind lists of KindRefs();
 // any other palette lays its own in while it loads, completes or saves.
 #pragma once
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/block_data.h"
 #include "data/chara_data.h"
 #include "data/item_data.h"

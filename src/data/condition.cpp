@@ -55,7 +55,7 @@ void cCondition::SetVersionLayout(int nVersion) {
 
 void cCondition::Load(cRecordReader& r) {
   cRecord::Load(r);
-  if (g_nFileVersion < CURRENT_DATA_VERSION) MigrateCondition(*this, g_nFileVersion);
+  if (r.Version() < CURRENT_DATA_VERSION) MigrateCondition(*this, r.Version());
 }
 
 void LoadConditions(cConditionList& list, cRecordReader& r) {

@@ -4,7 +4,7 @@
 //
 // File form: a record with 17 fields (28 bytes) and no text: 36 bytes in all.
 #pragma once
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/record.h"
 
 // Condition kinds.

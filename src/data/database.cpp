@@ -1,8 +1,8 @@
 #include "data/database.h"
 
 #include <cstdint>
-#include "app/logs.h"
-#include "app/paths.h"
+#include "base/logs.h"
+#include "base/paths.h"
 
 cDatabase g_Database;
 cArray<ANIMPATTERN> g_AnimePatterns;

@@ -5,8 +5,8 @@
 namespace {
 
 // m_nTag was written from 151 (152 for the character bitmaps) but only kept from 153 on.
-void DropEarlyTag(int& nTag) {
-  if (g_nFileVersion < 153) nTag = 0;
+void DropEarlyTag(int& nTag, const cRecordReader& r) {
+  if (r.Version() < 153) nTag = 0;
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ void cBmpCharaExc::SetVersionLayout(int nVersion) {
 
 void cBmpCharaExc::Load(cRecordReader& r) {
   cRecord::Load(r);
-  DropEarlyTag(m_nTag);
+  DropEarlyTag(m_nTag, r);
 }
 
 // ---- cSwordFrame ----
@@ -77,7 +77,7 @@ void cSwordType::SetVersionLayout(int nVersion) {
 void cSwordType::Load(cRecordReader& r) {
   cRecord::Load(r);
   LoadRecordTable(r, m_Frames, cSwordFrame());
-  DropEarlyTag(m_nTag);
+  DropEarlyTag(m_nTag, r);
 }
 
 void cSwordType::Save(cRecordWriter& w) {
@@ -121,7 +121,7 @@ void cEffectInfo::SetVersionLayout(int nVersion) {
 void cEffectInfo::Load(cRecordReader& r) {
   cRecord::Load(r);
   LoadRecordTable(r, m_Parts, cEffectPart());
-  DropEarlyTag(m_nTag);
+  DropEarlyTag(m_nTag, r);
 }
 
 void cEffectInfo::Save(cRecordWriter& w) {
@@ -147,7 +147,7 @@ cCharaEffectInfo::cCharaEffectInfo() {
 
 void cCharaEffectInfo::Load(cRecordReader& r) {
   cRecord::Load(r);
-  if (g_nFileVersion > 510) return;
+  if (r.Version() > 510) return;
   switch (m_nKind) {
     case 4:  // 波（横）
     case 5:  // 波（縦）
@@ -168,7 +168,7 @@ cScrEffectInfo::cScrEffectInfo() {
 
 void cScrEffectInfo::Load(cRecordReader& r) {
   cRecord::Load(r);
-  if (g_nFileVersion > 510) return;
+  if (r.Version() > 510) return;
   switch (m_nKind) {
     case 6:  // 波（横）
     case 7:  // 波（縦）
@@ -193,7 +193,7 @@ void cFileEntryRecord::SetVersionLayout(int nVersion) {
 
 void cFileEntryRecord::Load(cRecordReader& r) {
   cRecord::Load(r);
-  DropEarlyTag(m_nTag);
+  DropEarlyTag(m_nTag, r);
 }
 
 cPictureInfo::cPictureInfo() { ClearFields(); }
@@ -210,5 +210,5 @@ void cSoundInfo::SetVersionLayout(int nVersion) {
 
 void cSoundInfo::Load(cRecordReader& r) {
   cRecord::Load(r);
-  DropEarlyTag(m_nTag);
+  DropEarlyTag(m_nTag, r);
 }

@@ -5,9 +5,10 @@
 // take chosen groups of its fields from a kind of the common palette (inherit selector 1) or of the
 // stage (2); inherit index 0 means no inheritance. The groups are copied when the record loads.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <string>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/condition.h"
 #include "data/kind_refs.h"
 #include "data/record.h"
@@ -41,6 +42,10 @@ class cDefinitionData : public cRecord {
   eInheritSource FindInheritSource(eKindClass kind, eKindOwner& owner);
   // Selector 1 or 2 with an index outside its list: selector and index become 0.
   void ValidateInheritRef(eKindClass kind);
+  // The inheritance of a T (the class of the kind list `kind`): the inherit source found, each of
+  // the first nGroups field groups whose flag is set is copied from it by copyGroup(group, source).
+  template <class T, class CopyGroup>
+  void ApplyInheritGroups(eKindClass kind, std::size_t nGroups, CopyGroup copyGroup);
 
   // The head fields, first in every definition's layout: selector, index, name, mode, once.
   void DeclareHead();
@@ -58,6 +63,22 @@ class cDefinitionData : public cRecord {
   // The whole condition list, the condition mode and once.
   void CopyConditionsFrom(const cDefinitionData& src);
 };
+
+template <class T, class CopyGroup>
+void cDefinitionData::ApplyInheritGroups(eKindClass kind, std::size_t nGroups, CopyGroup copyGroup) {
+  eKindOwner owner = eKindOwner::CommonPalette;
+  const T* pSource = static_cast<const T*>(this);
+  switch (FindInheritSource(kind, owner)) {
+    case eInheritSource::None: return;
+    case eInheritSource::Self: break;
+    case eInheritSource::List: pSource = KindRefs().Entry<T>(owner, m_nInheritIndex); break;
+  }
+  if (!pSource) return;
+  const std::size_t n = std::min(m_InheritFlags.size(), nGroups);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (m_InheritFlags[i]) copyGroup(i, *pSource);
+  }
+}
 
 // Migration of the shot sheet (version 219 added a cell in front of it): graphic kind 3 numbers
 // move up one, limited to 119.

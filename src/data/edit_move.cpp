@@ -50,11 +50,12 @@ void cEdMove::SetVersionLayout(int nVersion) {
 
 void cEdMove::Load(cRecordReader& r) {
   cRecord::Load(r);
-  if (g_nFileVersion >= CURRENT_DATA_VERSION) return;
+  const int nVersion = r.Version();
+  if (nVersion >= CURRENT_DATA_VERSION) return;
   // Members these versions lack would otherwise keep the defaults of a new block.
-  if (g_nFileVersion < 158) m_bMirrorAngle = 0;
-  if (g_nFileVersion < 159) m_nDistanceUnit = 0;
-  if (g_nFileVersion < 162) {
+  if (nVersion < 158) m_bMirrorAngle = 0;
+  if (nVersion < 159) m_nDistanceUnit = 0;
+  if (nVersion < 162) {
     m_bKeepFacing = 0;
     m_bKeepPose = 0;
   }

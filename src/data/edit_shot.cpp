@@ -77,14 +77,15 @@ void cEdShot::SetVersionLayout(int nVersion) {
 
 void cEdShot::Load(cRecordReader& r) {
   cRecord::Load(r);
-  if (g_nFileVersion < CURRENT_DATA_VERSION) {
-    if (g_nFileVersion < 158) m_bMirrorAngle = 0;
-    if (g_nFileVersion < 197) m_nSettingG = m_nSettingF;
+  const int nVersion = r.Version();
+  if (nVersion < CURRENT_DATA_VERSION) {
+    if (nVersion < 158) m_bMirrorAngle = 0;
+    if (nVersion < 197) m_nSettingG = m_nSettingF;
     // The scroll sync is stored from 211 on; older files take it from the orbit.
-    if (g_nFileVersion < 211) {
+    if (nVersion < 211) {
       m_bScrollSync = m_nOrbit >= SHOT_ORBIT_HOME_PLAYER && m_nOrbit <= SHOT_ORBIT_HOME_NEAREST_NEXT;
     }
-    if (g_nFileVersion < 213) {
+    if (nVersion < 213) {
       m_nSword1 = 0;
       m_nSword2 = 0;
       m_nSword3 = 0;

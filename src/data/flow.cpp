@@ -1,6 +1,6 @@
 #include "data/flow.h"
 
-#include "app/main_window.h"
+#include "base/main_window.h"
 #include "data/system_data.h"
 
 // ---- cKeyCondData ----
@@ -54,7 +54,7 @@ void cFlowData::Load(cRecordReader& r) {
   LoadConditions(m_Conditions, r);
   ReadKeyCondList(m_KeyConds, r);
   ReadCommandList(m_Commands, r);
-  const int v = g_nFileVersion;
+  const int v = r.Version();
   if (v < CURRENT_DATA_VERSION) {
     // Triggers inserted by later versions move the old numbers up.
     if (v <= 131 && m_nTrigger >= FLOW_TRIGGER_BLOCK_LEFT) m_nTrigger = static_cast<signed char>(m_nTrigger + 1);

@@ -8,7 +8,7 @@
 // File form of a key condition, after the record part (5 fields, 7 bytes, no text):
 //   int32 n (19 when written here), then n bytes, one per key
 #pragma once
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/command.h"
 #include "data/condition.h"
 #include "data/record.h"

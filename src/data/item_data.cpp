@@ -1,6 +1,5 @@
 #include "data/item_data.h"
 
-#include <algorithm>
 #include "data/database.h"
 
 cItemData::cItemData() {
@@ -42,7 +41,7 @@ void cItemData::Load(cRecordReader& r) {
   LoadInheritFlags(r);
   LoadConditions(m_Conditions, r);
   ReadCommandList(m_Commands, r);
-  if (g_nFileVersion < 219) MigrateShotGraphic(m_nGraphicKind, m_nGraphicNumber);
+  if (r.Version() < 219) MigrateShotGraphic(m_nGraphicKind, m_nGraphicNumber);
   ApplyInherit();
   Validate();
 }
@@ -62,18 +61,8 @@ void cItemData::DescribeTables(cRecordVisitor& v) {
 }
 
 void cItemData::ApplyInherit() {
-  eKindOwner owner = eKindOwner::CommonPalette;
-  const cItemData* pSource = this;
-  switch (FindInheritSource(eKindClass::Item, owner)) {
-    case eInheritSource::None: return;
-    case eInheritSource::Self: break;
-    case eInheritSource::List: pSource = KindRefs().Item(owner, m_nInheritIndex); break;
-  }
-  if (!pSource) return;
-  const std::size_t n = std::min(m_InheritFlags.size(), kItemInheritGroups);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (m_InheritFlags[i]) CopyInheritGroup(i, *pSource);
-  }
+  ApplyInheritGroups<cItemData>(eKindClass::Item, kItemInheritGroups,
+                                [this](std::size_t i, const cItemData& src) { CopyInheritGroup(i, src); });
 }
 
 void cItemData::CopyInheritGroup(std::size_t nGroup, const cItemData& src) {

@@ -7,7 +7,7 @@
 // records). An item with an empty name, 13 flags and no tables takes 65 bytes.
 #pragma once
 #include <cstddef>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/command.h"
 #include "data/definition_data.h"
 

@@ -10,7 +10,8 @@
 // exist already (as cleared records) and later entries still hold the cleared values.
 #pragma once
 #include <cstddef>
-#include "app/checked_array.h"
+#include <type_traits>
+#include "base/checked_array.h"
 
 class cBlockData;
 class cCharaData;
@@ -42,6 +43,18 @@ class cKindRefs {
   const cBlockData* Block(eKindOwner owner, int nIndex) const;
   const cCharaData* Chara(eKindOwner owner, int nIndex) const;
   const cItemData* Item(eKindOwner owner, int nIndex) const;
+  // The same by the entry's class (cBlockData, cCharaData or cItemData).
+  template <class T>
+  const T* Entry(eKindOwner owner, int nIndex) const {
+    if constexpr (std::is_same_v<T, cBlockData>) {
+      return Block(owner, nIndex);
+    } else if constexpr (std::is_same_v<T, cCharaData>) {
+      return Chara(owner, nIndex);
+    } else {
+      static_assert(std::is_same_v<T, cItemData>, "a kind list holds blocks, characters or items");
+      return Item(owner, nIndex);
+    }
+  }
 
  private:
   KINDLISTS m_Palette;

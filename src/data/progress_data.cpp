@@ -115,7 +115,7 @@ void cProgressData::Load(cRecordReader& r) {
   cRecord::Load(r);
   SYSTEMTIME time;
   if (r.Read(&time, sizeof time)) m_SaveTime = time;
-  const int nVersion = g_nFileVersion;
+  const int nVersion = r.Version();
   if (nVersion > 500) LoadIntTable(r, m_CarrySwitch);
   LoadRecordTable(r, m_SavedChara, cSavedChara());
   LoadRecordTable(r, m_NamedCount, cNamedCount());

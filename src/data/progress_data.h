@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/chara_data.h"
 #include "data/record.h"
 

@@ -66,7 +66,7 @@ void cRankFile::Load(cRecordReader& r) {
   cRankTable empty;
   empty.m_Entries.clear();
   LoadRecordTable(r, m_Tables, empty);
-  if (!r.Ok() || g_nFileVersion > 180) return;
+  if (!r.Ok() || r.Version() > 180) return;
   m_Tables.resize(static_cast<std::size_t>(kTables));
   m_Tables.At(3).m_bHighIsBetter = 1;
   m_Tables.At(4).m_bHighIsBetter = 1;

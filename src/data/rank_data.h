@@ -6,7 +6,7 @@
 // int32 1, the name. Five tables of 20 unnamed lines take 2096 bytes.
 #pragma once
 #include <string>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/record.h"
 
 // One line of a ranking table.

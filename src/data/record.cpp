@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include "platform/fs/files.h"
 
 int g_nDataVersion = CURRENT_DATA_VERSION;
@@ -29,7 +30,8 @@ void EraseCR(std::string& s) {
 
 // ---- cRecordReader ----
 
-cRecordReader::cRecordReader(std::FILE* f) : m_pFile(f) {
+cRecordReader::cRecordReader(plat::UniqueFile file, int nVersion) : m_File(std::move(file)), m_nVersion(nVersion) {
+  std::FILE* f = m_File.get();
   if (!f) return;
   const long here = std::ftell(f);
   if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return;
@@ -38,13 +40,12 @@ cRecordReader::cRecordReader(std::FILE* f) : m_pFile(f) {
   m_nRemaining = static_cast<std::size_t>(end - here);
 }
 
-cRecordReader::cRecordReader(const void* data, std::size_t size)
+cRecordReader::cRecordReader(const void* data, std::size_t size, int nVersion)
     : m_Bytes(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size),
-      m_nRemaining(size) {}
+      m_nRemaining(size),
+      m_nVersion(nVersion) {}
 
-cRecordReader::~cRecordReader() {
-  if (m_bOwnsFile && m_pFile) std::fclose(m_pFile);
-}
+cRecordReader::~cRecordReader() = default;
 
 bool cRecordReader::ReadVersion() {
   int v = 0;
@@ -64,8 +65,8 @@ bool cRecordReader::Read(void* p, std::size_t n) {
     return false;
   }
   if (n == 0) return true;
-  if (m_pFile) {
-    if (std::fread(p, 1, n, m_pFile) != n) {
+  if (m_File) {
+    if (std::fread(p, 1, n, m_File.get()) != n) {
       Fail("the file cannot be read");
       return false;
     }
@@ -83,7 +84,7 @@ bool cRecordReader::Skip(std::size_t n) {
     Fail("the file ends early");
     return false;
   }
-  if (m_pFile && n > 0 && std::fseek(m_pFile, static_cast<long>(n), SEEK_CUR) != 0) {
+  if (m_File && n > 0 && std::fseek(m_File.get(), static_cast<long>(n), SEEK_CUR) != 0) {
     Fail("the file cannot be read");
     return false;
   }
@@ -182,13 +183,14 @@ void cRecordReader::Fail(const char* szWhat) {
 
 cRecordWriter::cRecordWriter() = default;
 
-cRecordWriter::cRecordWriter(std::FILE* f) : m_pFile(f) {
-  if (!f) m_bFailed = true;
+cRecordWriter::cRecordWriter(plat::UniqueFile file) : m_File(std::move(file)) {
+  if (!m_File) m_bFailed = true;
 }
 
 cRecordWriter::~cRecordWriter() {
-  if (m_bOwnsFile && m_pFile) {
-    std::fclose(m_pFile);
+  // Not closed by CloseRecordFile: the temporary file goes.
+  if (m_File && !m_strTemp.empty()) {
+    m_File.reset();
     plat::DeleteFile(m_strTemp.c_str());
   }
 }
@@ -196,8 +198,8 @@ cRecordWriter::~cRecordWriter() {
 bool cRecordWriter::Write(const void* p, std::size_t n) {
   if (m_bFailed) return false;
   if (n == 0) return true;
-  if (m_pFile) {
-    if (std::fwrite(p, 1, n, m_pFile) != n) m_bFailed = true;
+  if (m_File) {
+    if (std::fwrite(p, 1, n, m_File.get()) != n) m_bFailed = true;
   } else {
     const auto* b = static_cast<const unsigned char*>(p);
     m_Bytes.insert(m_Bytes.end(), b, b + n);
@@ -321,7 +323,8 @@ void cRecord::CopyFrom(const cRecord& src) {
 }
 
 void cRecord::Load(cRecordReader& r) {
-  SetVersionLayout(g_nFileVersion);
+  const int nVersion = r.Version();
+  SetVersionLayout(nVersion);
   int nFields = 0;
   if (r.ReadInt(nFields)) {
     if (nFields < 0) r.Fail("a negative field count");
@@ -343,7 +346,7 @@ void cRecord::Load(cRecordReader& r) {
     }
   }
   LoadStrings(r);
-  if (g_nDataVersion != g_nFileVersion) SetVersionLayout(g_nDataVersion);
+  if (g_nDataVersion != nVersion) SetVersionLayout(g_nDataVersion);
 }
 
 void cRecord::LoadStrings(cRecordReader& r) {
@@ -448,10 +451,9 @@ std::vector<unsigned char> cRecord::SaveBytes() {
 std::unique_ptr<cRecordReader> OpenRecordRead(const char* szPath) {
   if (!szPath || !*szPath) szPath = "err";
   if (std::strlen(szPath) >= static_cast<std::size_t>(plat::MAX_PATH)) return nullptr;
-  std::FILE* f = plat::fopen(szPath, "rb");
+  plat::UniqueFile f = plat::OpenFile(szPath, "rb");
   if (!f) return nullptr;
-  auto r = std::make_unique<cRecordReader>(f);
-  r->m_bOwnsFile = true;
+  auto r = std::make_unique<cRecordReader>(std::move(f));
   r->ReadVersion();
   return r;
 }
@@ -460,10 +462,9 @@ std::unique_ptr<cRecordWriter> OpenRecordWrite(const char* szPath) {
   if (!szPath || !*szPath) return nullptr;
   if (std::strlen(szPath) >= static_cast<std::size_t>(plat::MAX_PATH)) return nullptr;
   std::string strTemp = std::string(szPath) + ".tmp";
-  std::FILE* f = plat::fopen(strTemp.c_str(), "wb");
+  plat::UniqueFile f = plat::OpenFile(strTemp.c_str(), "wb");
   if (!f) return nullptr;
-  auto w = std::make_unique<cRecordWriter>(f);
-  w->m_bOwnsFile = true;
+  auto w = std::make_unique<cRecordWriter>(std::move(f));
   w->m_strTarget = szPath;
   w->m_strTemp = std::move(strTemp);
   w->WriteVersion();
@@ -477,10 +478,8 @@ void CloseRecordFile(std::unique_ptr<cRecordReader>& r) {
 int CloseRecordFile(std::unique_ptr<cRecordWriter>& w) {
   if (!w) return 0;
   int nResult = w->Ok() ? 1 : 0;
-  if (w->m_bOwnsFile && w->m_pFile) {
-    if (std::fflush(w->m_pFile) != 0 || std::ferror(w->m_pFile)) nResult = 0;
-    if (std::fclose(w->m_pFile) != 0) nResult = 0;
-    w->m_pFile = nullptr;
+  if (w->m_File && !w->m_strTemp.empty()) {
+    if (!plat::CloseFile(w->m_File)) nResult = 0;
     if (nResult && !plat::MoveFileReplace(w->m_strTemp.c_str(), w->m_strTarget.c_str())) nResult = 0;
     if (!nResult) plat::DeleteFile(w->m_strTemp.c_str());
   }

@@ -22,14 +22,29 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
+#include "platform/fs/files.h"
 
 // The data-format version of this system.
 inline constexpr int CURRENT_DATA_VERSION = 544;
+
+// The decimal digits of a non-negative number, as a NUL-terminated text.
+struct DECIMALTEXT {
+  char sz[12] = {};
+  explicit constexpr DECIMALTEXT(int n) {
+    int nLen = 0;
+    for (int v = n; v > 9; v /= 10) ++nLen;
+    for (int i = nLen; i >= 0; --i, n /= 10) sz[i] = static_cast<char>('0' + n % 10);
+  }
+};
+inline constexpr DECIMALTEXT kDataVersionDigits{CURRENT_DATA_VERSION};
+// CURRENT_DATA_VERSION as text ("544"), made from the number.
+inline constexpr const char* kDataVersionText = kDataVersionDigits.sz;
 // The version written and laid out for; the game initialisation sets it to CURRENT_DATA_VERSION
 // (it starts with that value, so tools and tests need not set it).
 extern int g_nDataVersion;
-// The version of the record file being read (stored by OpenRecordRead).
+// The version of the record file read last (ReadVersion stores it): for showing only, the records
+// lay themselves out for their reader's Version().
 extern int g_nFileVersion;
 // When set, carriage returns are deleted from the declared texts of every loaded record.
 extern int g_bStripCR;
@@ -66,17 +81,19 @@ struct RECORDSTRING {
 // Reads the bytes of one record file (or of a byte buffer) with the remaining bytes always known.
 class cRecordReader {
  public:
-  // Reads from an open file, from its current position to its end; the reader does not close it.
-  explicit cRecordReader(std::FILE* f);
+  // Reads from an open file, from its current position to its end, and closes it at the end.
+  // nVersion: the layout version until ReadVersion reads one.
+  explicit cRecordReader(plat::UniqueFile file, int nVersion = CURRENT_DATA_VERSION);
   // Reads from a copy of the bytes.
-  cRecordReader(const void* data, std::size_t size);
+  cRecordReader(const void* data, std::size_t size, int nVersion = CURRENT_DATA_VERSION);
   cRecordReader(const cRecordReader&) = delete;
   cRecordReader& operator=(const cRecordReader&) = delete;
   ~cRecordReader();
 
-  // Reads the int32 format version into g_nFileVersion; fewer than 4 bytes damage the read (and
-  // g_nFileVersion is left as it was). The file helpers call it; readers of a whole file do not.
+  // Reads the int32 format version into Version() and g_nFileVersion; fewer than 4 bytes damage the
+  // read (and both are left as they were). The file helpers call it; readers of a whole file do not.
   bool ReadVersion();
+  // The format version the records read lay themselves out for and migrate from.
   int Version() const { return m_nVersion; }
 
   // Every read fails (false, target unchanged) once the reader is damaged, and damages it when the
@@ -108,14 +125,12 @@ class cRecordReader {
   std::size_t Offset() const { return m_nOffset; }
 
  private:
-  friend std::unique_ptr<cRecordReader> OpenRecordRead(const char* szPath);
-  std::FILE* m_pFile = nullptr;
-  bool m_bOwnsFile = false;
+  plat::UniqueFile m_File;  // none: the reader reads m_Bytes
   std::vector<unsigned char> m_Bytes;
   std::size_t m_nOffset = 0;
   std::size_t m_nRemaining = 0;
   int m_nDepth = 0;
-  int m_nVersion = 0;
+  int m_nVersion = CURRENT_DATA_VERSION;
   bool m_bDamaged = false;
   std::string m_strDamage;
 };
@@ -125,8 +140,8 @@ class cRecordWriter {
  public:
   // Into a byte buffer (Bytes()).
   cRecordWriter();
-  // Into an open file; the writer does not close it.
-  explicit cRecordWriter(std::FILE* f);
+  // Into an open file, closed when the writer ends (CloseRecordFile closes it with a check).
+  explicit cRecordWriter(plat::UniqueFile file);
   cRecordWriter(const cRecordWriter&) = delete;
   cRecordWriter& operator=(const cRecordWriter&) = delete;
   ~cRecordWriter();
@@ -146,14 +161,13 @@ class cRecordWriter {
  private:
   friend std::unique_ptr<cRecordWriter> OpenRecordWrite(const char* szPath);
   friend int CloseRecordFile(std::unique_ptr<cRecordWriter>& w);
-  std::FILE* m_pFile = nullptr;
+  plat::UniqueFile m_File;  // none: the writer fills m_Bytes
   std::vector<unsigned char> m_Bytes;
   bool m_bFailed = false;
   // Set by OpenRecordWrite: the file is a temporary one beside the target, renamed over it when
-  // closed after a clean write.
+  // closed after a clean write, deleted otherwise.
   std::string m_strTarget;
   std::string m_strTemp;
-  bool m_bOwnsFile = false;
 };
 
 // Walks a record for dumps: fields, texts, then the class's own tables.
@@ -199,7 +213,7 @@ class cRecord {
   virtual void OnCopySource(int nVersion);
   // Re-declares the lists for format version v; the base declares nothing.
   virtual void SetVersionLayout(int nVersion);
-  // Generic load: the fields and texts of g_nFileVersion's layout, then the current layout again.
+  // Generic load: the fields and texts of r.Version()'s layout, then the current layout again.
   // A derived Load calls it first, then reads its tables (LoadRecordTable...), then migrates.
   virtual void Load(cRecordReader& r);
   // Generic save in the current layout; a derived Save calls it first, then writes its tables.
@@ -224,7 +238,7 @@ class cRecord {
   // 1 written (the file replaced as a whole), 0 when it cannot be created or a write failed; a
   // failure keeps the old file.
   int SaveFile(const char* szPath);
-  // The same on bytes (a version word, then the record); LoadBytes sets g_nFileVersion.
+  // The same on bytes (a version word, then the record); LoadBytes sets g_nFileVersion as well.
   int LoadBytes(const void* data, std::size_t size, std::string* pDamage = nullptr);
   std::vector<unsigned char> SaveBytes();
 

@@ -103,7 +103,7 @@ int cReplayData::PlayFrame(short words[2]) {
 
 int LoadReplayRecords(cRecordReader& r, cReplayData& replay, cProgressData& progress) {
   replay.Load(r);
-  if (r.Ok() && g_nFileVersion > 172) progress.Load(r);
+  if (r.Ok() && r.Version() > 172) progress.Load(r);
   return r.Ok() ? 1 : 0;
 }
 

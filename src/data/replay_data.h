@@ -6,7 +6,7 @@
 // (each int32 n, then n int32 frame counts). A replay file holds, after its version word, the
 // stage part, this part and (above version 172) the progress snapshot of the play's start.
 #pragma once
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/progress_data.h"
 #include "data/record.h"
 #include "data/stage_data.h"

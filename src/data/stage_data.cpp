@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include "app/logs.h"
-#include "app/main_window.h"
+#include "base/logs.h"
+#include "base/main_window.h"
 #include "data/database.h"
 #include "platform/core/messages.h"
 
@@ -344,25 +344,7 @@ void cStageData::ClearToDefaults() {
   m_vStrings.clear();
   m_vResultItems.assign(kResultItemCount, 1);
   for (int i = 0; i < kRemoveAreaCount; ++i) m_RemoveArea[i].SetDefault(i);
-  m_nPlayerCellW = 16, m_nPlayerCellH = 24;
-  m_nPlayerFlyCellW = 16, m_nPlayerFlyCellH = 16;
-  m_nPlayerHitW = 16, m_nPlayerHitH = 24;
-  m_nPlayerFlyHitW = 16, m_nPlayerFlyHitH = 16;
-  m_nPlayerAttackW = 12, m_nPlayerAttackH = 8;
-  m_nPlayerPickupW = 16, m_nPlayerPickupH = 16;
-  m_bPlayerCellBottom = 1, m_bPlayerFlyCellBottom = 0;
-  m_bPlayerHitBottom = 1, m_bPlayerFlyHitBottom = 0;
-  m_nCharaCellW = 16, m_nCharaCellH = 24, m_nCharaFlyCellW = 16, m_nCharaFlyCellH = 16;
-  m_nCharaHitW = 12, m_nCharaHitH = 24;
-  m_nCharaFlyHitW = 12, m_nCharaFlyHitH = 16;
-  m_nCharaAttackW = 30, m_nCharaAttackH = 30;
-  m_bCharaCellBottom = 1, m_bCharaFlyCellBottom = 0;
-  m_bCharaHitBottom = 1, m_bCharaFlyHitBottom = 0;
-  m_nItemW = 28, m_nItemH = 28;
-  m_nPlayerShotHitW = 16, m_nPlayerShotHitH = 16;
-  m_nPlayerShotCellW = 16, m_nPlayerShotCellH = 16;
-  m_nCharaShotHitW = 16, m_nCharaShotHitH = 16;
-  m_nCharaShotCellW = 16, m_nCharaShotCellH = 16;
+  static_cast<STAGEBOXES&>(*this) = STAGEBOXES();
   m_nReserved3 = 1;
   SetHitCheckLevel(10);
 }
@@ -372,7 +354,7 @@ void cStageData::Load(cRecordReader& r) { LoadStage(r, STAGELOADCONTROL()); }
 void cStageData::LoadStage(cRecordReader& r, const STAGELOADCONTROL& control) {
   const cScopedKindLists lists(eKindOwner::Stage, KindLists());
   const std::function<bool()>& fnStop = control.fnStop;
-  const int nVersion = g_nFileVersion;
+  const int nVersion = r.Version();
   cRecord::Load(r);
   LoadIntTable(r, m_vResultItems);
   // Sides that old files lack take the defaults, never the sides of the stage loaded before.

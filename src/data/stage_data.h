@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/block_data.h"
 #include "data/chara_data.h"
 #include "data/item_data.h"
@@ -98,7 +98,32 @@ struct STAGELOADCONTROL {
   bool bCheckEndMark = false;
 };
 
-class cStageData : public cRecord {
+// The boxes of the game objects in pixels, with their defaults (a stage's base, so that
+// ClearToDefaults puts them back in one assignment); the graphic boxes and their alignments from
+// version 200, the flying hit boxes and the hit-box alignments from version 155.
+struct STAGEBOXES {
+  int m_nPlayerCellW = 16, m_nPlayerCellH = 24;
+  int m_nPlayerFlyCellW = 16, m_nPlayerFlyCellH = 16;
+  int m_nPlayerHitW = 16, m_nPlayerHitH = 24;
+  int m_nPlayerFlyHitW = 16, m_nPlayerFlyHitH = 16;
+  int m_nPlayerAttackW = 12, m_nPlayerAttackH = 8;
+  int m_nPlayerPickupW = 16, m_nPlayerPickupH = 16;
+  int m_bPlayerCellBottom = 1, m_bPlayerFlyCellBottom = 0;
+  int m_bPlayerHitBottom = 1, m_bPlayerFlyHitBottom = 0;
+  int m_nCharaCellW = 16, m_nCharaCellH = 24, m_nCharaFlyCellW = 16, m_nCharaFlyCellH = 16;
+  int m_nCharaHitW = 12, m_nCharaHitH = 24;
+  int m_nCharaFlyHitW = 12, m_nCharaFlyHitH = 16;
+  int m_nCharaAttackW = 30, m_nCharaAttackH = 30;
+  int m_bCharaCellBottom = 1, m_bCharaFlyCellBottom = 0;
+  int m_bCharaHitBottom = 1, m_bCharaFlyHitBottom = 0;
+  int m_nItemW = 28, m_nItemH = 28;
+  int m_nPlayerShotHitW = 16, m_nPlayerShotHitH = 16;
+  int m_nPlayerShotCellW = 16, m_nPlayerShotCellH = 16;
+  int m_nCharaShotHitW = 16, m_nCharaShotHitH = 16;
+  int m_nCharaShotCellW = 16, m_nCharaShotCellH = 16;
+};
+
+class cStageData : public cRecord, public STAGEBOXES {
  public:
   // Laid out for version 544, then ClearToDefaults.
   cStageData();
@@ -173,31 +198,11 @@ class cStageData : public cRecord {
   int m_bStartPicture2 = 1; // from version 225
   int m_bClearPicture = 1;
   int m_bGameOverPicture = 1;
-  // Boxes in pixels; the graphic boxes and their alignments from version 200, the flying hit
-  // boxes and the hit-box alignments from version 155.
-  int m_nPlayerCellW = 16, m_nPlayerCellH = 24;
-  int m_nPlayerFlyCellW = 16, m_nPlayerFlyCellH = 16;
-  int m_nPlayerHitW = 16, m_nPlayerHitH = 24;
-  int m_nPlayerFlyHitW = 16, m_nPlayerFlyHitH = 16;
-  int m_nPlayerAttackW = 12, m_nPlayerAttackH = 8;
-  int m_nPlayerPickupW = 16, m_nPlayerPickupH = 16;
-  int m_bPlayerCellBottom = 1, m_bPlayerFlyCellBottom = 0;
-  int m_bPlayerHitBottom = 1, m_bPlayerFlyHitBottom = 0;
+  // How the boxes (STAGEBOXES) are shown.
   int m_nShowCell = 0;  // 0 "表示しない", 1 "表示する", 2 "枠のみ表示"
   int m_nShowHit = 0, m_nShowAttack = 0, m_nShowPickup = 0;
   int m_nCellColor = 0;  // 0 "赤" to 7 "虹"
   int m_nHitColor = 0, m_nAttackColor = 0, m_nPickupColor = 0;
-  int m_nCharaCellW = 16, m_nCharaCellH = 24, m_nCharaFlyCellW = 16, m_nCharaFlyCellH = 16;
-  int m_nCharaHitW = 12, m_nCharaHitH = 24;
-  int m_nCharaFlyHitW = 12, m_nCharaFlyHitH = 16;
-  int m_nCharaAttackW = 30, m_nCharaAttackH = 30;
-  int m_bCharaCellBottom = 1, m_bCharaFlyCellBottom = 0;
-  int m_bCharaHitBottom = 1, m_bCharaFlyHitBottom = 0;
-  int m_nItemW = 28, m_nItemH = 28;
-  int m_nPlayerShotHitW = 16, m_nPlayerShotHitH = 16;
-  int m_nPlayerShotCellW = 16, m_nPlayerShotCellH = 16;
-  int m_nCharaShotHitW = 16, m_nCharaShotHitH = 16;
-  int m_nCharaShotCellW = 16, m_nCharaShotCellH = 16;
   int m_nReserved3 = 1;
   int m_nPixelWidth = 0;
   int m_nPixelHeight = 0;

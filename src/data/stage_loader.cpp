@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include "app/logs.h"
-#include "app/main_window.h"
-#include "app/paths.h"
-#include "app/thread_object.h"
+#include "base/logs.h"
+#include "base/main_window.h"
+#include "base/paths.h"
+#include "base/thread_object.h"
 #include "platform/core/messages.h"
 #include "platform/core/threads.h"
 

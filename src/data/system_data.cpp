@@ -73,20 +73,6 @@ struct StatusDefault {
 const StatusDefault kStatusDefaults[cSystemData::kStatusItemCount] = {
     {"スコア", 4}, {"スコア", 3}, {"HP", 0}, {"SP", 0}, {"人", 2}};
 
-// A lead byte followed by a valid trail byte is one character, a line break none, any other byte one.
-int CountChars(const std::string& s) {
-  int n = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == '\n') continue;
-    if (plat::IsSjisLeadByte(c) && i + 1 < s.size() &&
-        plat::IsSjisTrailByte(static_cast<unsigned char>(s[i + 1])))
-      ++i;
-    ++n;
-  }
-  return n;
-}
-
 template <class T, std::size_t N>
 void FillMenu(cArray<cMenuEntry>& menu, const T (&labels)[N]) {
   menu.assign(N, cMenuEntry());
@@ -171,7 +157,7 @@ void cStatusItem::SetVersionLayout(int nVersion) {
 
 void cStatusItem::Load(cRecordReader& r) {
   cRecord::Load(r);
-  if (g_nFileVersion < 204) m_bShowNumber = 1;
+  if (r.Version() < 204) m_bShowNumber = 1;
 }
 
 cModeRanking::cModeRanking() {
@@ -356,7 +342,7 @@ void cSystemData::SetDefault() {
 }
 
 void cSystemData::Load(cRecordReader& r) {
-  const int v = g_nFileVersion;
+  const int v = r.Version();
   cRecord::Load(r);
   LoadByteTable(r, m_CarryOver);
   if (v >= 501) LoadByteTable(r, m_LostOnMiss);
@@ -514,7 +500,7 @@ void cSystemData::ClampBgmNumbers() {
 
 int cSystemData::CenterTextX(int x, int nFirst, int nCount, int bMarker) {
   int w = 0;
-  for (int i = 0; i < nCount; ++i) w = std::max(w, CountChars(m_Words.At(nFirst + i)));
+  for (int i = 0; i < nCount; ++i) w = std::max(w, plat::CountSjisChars(m_Words.At(nFirst + i)));
   return x - ((w + (bMarker ? 1 : 0)) * 16) / 2;
 }
 
@@ -525,7 +511,7 @@ void cSystemData::MakeTextList(int nFirst, int nCount, int bMarker, std::string&
   nH = 0;
   if (nCount <= 0) return;
   int w = 0;
-  for (int i = 0; i < nCount; ++i) w = std::max(w, CountChars(m_Words.At(nFirst + i)));
+  for (int i = 0; i < nCount; ++i) w = std::max(w, plat::CountSjisChars(m_Words.At(nFirst + i)));
   if (bMarker) ++w;
   for (int i = 0; i < nCount; ++i) {
     if (bMarker) strText += ' ';

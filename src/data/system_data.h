@@ -6,7 +6,7 @@
 // genre switches: 0 score, 1 remaining time, 2 clear time, 3 remaining HP, 4 remaining SP.
 #pragma once
 #include <string>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/record.h"
 
 // One item of the stage status line.

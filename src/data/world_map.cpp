@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
-#include "app/logs.h"
+#include "base/logs.h"
 
 cWorldMapData g_WorldMap;
 
@@ -66,7 +66,7 @@ void cWorldEventItem::SetVersionLayout(int nVersion) {
 
 void cWorldEventItem::Load(cRecordReader& r) {
   cRecord::Load(r);
-  if (g_nFileVersion <= 208) m_nNeedScore = 0;
+  if (r.Version() <= 208) m_nNeedScore = 0;
 }
 
 void cWorldEventItem::Save(cRecordWriter& w) {

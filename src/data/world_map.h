@@ -4,7 +4,7 @@
 // entry x + (y << m_nPitchShift), and the grid holds pitch x height entries.
 #pragma once
 #include <string>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "data/record.h"
 
 // One map chip.

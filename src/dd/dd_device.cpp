@@ -1,7 +1,9 @@
 #include "dd/dd_device.h"
 
-#include "app/logs.h"
-#include "app/message_box.h"
+#include <atomic>
+
+#include "base/logs.h"
+#include "base/message_box.h"
 #include "dd/dd_blit.h"
 #include "dd/dd_report.h"
 #include "dd/dd_surface.h"
@@ -21,7 +23,7 @@ plat::dd::DirectDrawPtr g_lpDD;
 plat::dd::PalettePtr g_lpDDPalette;
 plat::dd::ClipperPtr g_lpDDClipper;
 std::unique_ptr<DDDRAWDATA> g_lpDDrawData;
-plat::RECT g_rcWindow;
+cWindowRect g_rcWindow;
 
 DDPIXELMASKS g_BackBufferMasks;
 DDPIXELMASKS g_PixelMasks;
@@ -64,19 +66,39 @@ void ReadPixelMasks(const plat::dd::SurfacePtr& lpPrimary) {
   MaskFields(pf.dwBBitMask, &g_PixelMasks.nBShift, &g_PixelMasks.nBMask);
 }
 
+// g_lpDDPalette, attached to the primary surface of a display of 8 bits or fewer; above that the
+// pixel masks are read instead. Full screen, entry i is (i, i, 0), entry 0 with blue 255; in a
+// window, entries 0 to 9 and 246 to 255 are (i, 0, 0) and left to the system (flag 2).
+// 0, or the set-up's error code: 6 no palette, 7 not attached.
+int CreatePrimaryPalette(bool bWindow, int nBpp) {
+  using namespace plat::dd;
+  plat::PALETTEENTRY entries[256];
+  for (int i = 0; i < 256; ++i) {
+    const bool bReserved = bWindow && (i < 10 || i >= 246);
+    entries[i] = {static_cast<BYTE>(i), static_cast<BYTE>(bReserved ? 0 : i), 0, static_cast<BYTE>(bReserved ? 2 : 1)};
+  }
+  if (!bWindow) entries[0].peBlue = 255;
+  if (FAILED(g_lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &g_lpDDPalette))) {
+    WriteLogDebug("CreatePalette Err");
+    return 6;
+  }
+  if (nBpp > 8) {
+    ReadPixelMasks(g_PrimarySurface.lpDDS->lpDDSurface);
+  } else if (FAILED(g_PrimarySurface.lpDDS->lpDDSurface->SetPalette(g_lpDDPalette))) {
+    WriteLogDebug("SetPalette Err");
+    return 7;
+  }
+  return 0;
+}
+
 void SetScreenSize(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int nMemory) {
   lpSD->nWidth = lpSD->nTexWidth = nWidth;
   lpSD->nHeight = lpSD->nTexHeight = nHeight;
   lpSD->nMemory = nMemory;
 }
 
-// The full-screen box of ShowMessageBox: DDMesBox without its trace line (ShowMessageBox writes it).
-int ShowBoxOverDisplay(const char* szText, const char* szCaption, unsigned nType) {
-  if (!DDSetGdiMode(1)) return 0;
-  GetBoxService().Show(szText, szCaption, nType);
-  DDSetGdiMode(0);
-  return 1;
-}
+// Set from a successful full-screen DDInit to DDUnInit: boxes go over the display.
+std::atomic<bool> g_bBoxesOverDisplay{false};
 
 const char* BackBufferFormatName(D3DFORMAT format) {
   switch (format) {
@@ -186,7 +208,7 @@ bool DDInit(int bD3D, plat::HWND hWnd, int nWidth, int nHeight, int nBpp, int bV
   }
   g_DDState.bInitialised = 1;
   g_DDState.bEverOpened = 1;
-  SetFullScreenBox(bWindow ? nullptr : &ShowBoxOverDisplay);
+  g_bBoxesOverDisplay = !bWindow;
   return true;
 }
 
@@ -318,20 +340,7 @@ int DDInitFullScreen(plat::HWND hWnd, int nWidth, int nHeight, int nBpp, int nBa
   BackBuffer.szSurfaceType = "BackBuffer";
   if (!DDCreateSurface(&g_DDWorkSurface, nWidth, nHeight, 0, 1, 0, 0, 0)) return 4;
 
-  plat::PALETTEENTRY entries[256];
-  for (int i = 0; i < 256; ++i)
-    entries[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), 0, 1};
-  entries[0].peBlue = 255;
-  if (FAILED(g_lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &g_lpDDPalette))) {
-    WriteLogDebug("CreatePalette Err");
-    return 6;
-  }
-  if (nBpp > 8) {
-    ReadPixelMasks(g_PrimarySurface.lpDDS->lpDDSurface);
-  } else if (FAILED(g_PrimarySurface.lpDDS->lpDDSurface->SetPalette(g_lpDDPalette))) {
-    WriteLogDebug("SetPalette Err");
-    return 7;
-  }
+  if (const int nErr = CreatePrimaryPalette(false, nBpp)) return nErr;
   DDHideCursorFully();
   return 0;
 }
@@ -370,21 +379,7 @@ int DDInitWindow(plat::HWND hWnd) {
   BackBuffer.szSurfaceType = "BackBuffer";
   if (!DDCreateSurface(&g_DDWorkSurface, nWidth, nHeight, 0, 1, 0, 0, 0)) return 4;
 
-  plat::PALETTEENTRY entries[256];
-  for (int i = 0; i < 256; ++i) {
-    const bool bReserved = i < 10 || i >= 246;
-    entries[i] = {static_cast<BYTE>(i), static_cast<BYTE>(bReserved ? 0 : i), 0, static_cast<BYTE>(bReserved ? 2 : 1)};
-  }
-  if (FAILED(g_lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &g_lpDDPalette))) {
-    WriteLogDebug("CreatePalette Err");
-    return 6;
-  }
-  if (nDesktopBpp > 8) {
-    ReadPixelMasks(g_PrimarySurface.lpDDS->lpDDSurface);
-  } else if (FAILED(g_PrimarySurface.lpDDS->lpDDSurface->SetPalette(g_lpDDPalette))) {
-    WriteLogDebug("SetPalette Err");
-    return 7;
-  }
+  if (const int nErr = CreatePrimaryPalette(true, nDesktopBpp)) return nErr;
   if (FAILED(g_lpDD->CreateClipper(0, &g_lpDDClipper))) {
     WriteLogDebug("CreateClipper Err");
     return 10;
@@ -421,7 +416,7 @@ bool DDReportInitError(int nCode) {
 }
 
 void DDUnInit() {
-  SetFullScreenBox(nullptr);
+  g_bBoxesOverDisplay = false;
   if (g_lpDD) {
     for (int i = 0; i < g_DDState.nSurfaces && g_DDState.lpSurfaces; ++i) DDReleaseSurface(&g_DDState.lpSurfaces[i]);
     g_lpDDClipper.reset();
@@ -554,4 +549,19 @@ int DDMesBox(const char* szText, const char* szCaption, unsigned nType) {
 
 int DDIsFullScreenBackBuffer(const DDSURFACEDATA* lpSD) {
   return lpSD == &BackBuffer && g_DDState.bWindow == 0 ? 1 : 0;
+}
+
+bool cDDBoxDisplay::IsFullScreen() { return g_bBoxesOverDisplay.load(); }
+
+// DDMesBox without its trace line (ShowMessageBox writes it).
+int cDDBoxDisplay::ShowOverDisplay(const char* szText, const char* szCaption, unsigned nType) {
+  if (!DDSetGdiMode(1)) return 0;
+  GetBoxService().Show(szText, szCaption, nType);
+  DDSetGdiMode(0);
+  return 1;
+}
+
+cDDBoxDisplay& DDBoxDisplay() {
+  static cDDBoxDisplay display;
+  return display;
 }

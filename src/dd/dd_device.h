@@ -2,6 +2,7 @@
 // surfaces, the end of the Direct3D frame, scenes, render targets, the virtual back buffer, and
 // message boxes over a full-screen display.
 #pragma once
+#include "base/message_box.h"
 #include "dd/dd_types.h"
 
 // Opens the display. Direct3D (bD3D) or DirectDraw, nBpp 8/16/32 (Direct3D 16/32), windowed or full
@@ -42,6 +43,15 @@ int DDSetGdiMode(int bShow);
 // A message box over the display (owned by the game window); 1 when shown, 0 (with the trace line
 // "DDMesBox 失敗! ...") when the display could not be switched.
 int DDMesBox(const char* szText, const char* szCaption, unsigned nType);
+
+// The message boxes' display, installed by the game (base/message_box.h): from a full-screen DDInit
+// to DDUnInit a box is shown over the display, switched to GDI output around it.
+class cDDBoxDisplay : public cBoxDisplay {
+ public:
+  bool IsFullScreen() override;
+  int ShowOverDisplay(const char* szText, const char* szCaption, unsigned nType) override;
+};
+cDDBoxDisplay& DDBoxDisplay();
 
 // 1 when lpSD is BackBuffer and the display runs full screen.
 int DDIsFullScreenBackBuffer(const DDSURFACEDATA* lpSD);

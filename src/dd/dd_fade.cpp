@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/logs.h"
+#include "base/logs.h"
 #include "dd/dd_blit.h"
 #include "dd/dd_device.h"
 #include "dd/dd_surface.h"

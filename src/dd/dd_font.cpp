@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/logs.h"
-#include "app/main_window.h"
+#include "base/logs.h"
+#include "base/main_window.h"
 #include "dd/dd_blit.h"
 #include "dd/dd_device.h"
 #include "dd/dd_palette.h"
@@ -34,16 +34,6 @@ namespace {
 constexpr int kEmptyLineHeight = 20;  // what GDI measuring gives an empty line
 
 bool IsPair(const unsigned char* p) { return plat::IsSjisLeadByte(p[0]) && plat::IsSjisTrailByte(p[1]); }
-
-// Characters of one line (a double-byte pair counts one).
-int CountLineChars(std::string_view line) {
-  int n = 0;
-  for (std::size_t i = 0; i < line.size(); ++i, ++n) {
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data() + i);
-    if (i + 1 < line.size() && IsPair(p)) ++i;
-  }
-  return n;
-}
 
 // Calls fn(line) for each line of the text; a text ending in a line feed ends with an empty line.
 template <class Fn>
@@ -106,16 +96,7 @@ int IsDbcsPair(const char* p) {
   return IsPair(reinterpret_cast<const unsigned char*>(p)) ? 1 : 0;
 }
 
-int CountChars(const char* szText) {
-  if (szText == nullptr) return 0;
-  int n = 0;
-  for (const char* p = szText; *p != '\0'; ++p) {
-    if (*p == '\n') continue;
-    if (IsDbcsPair(p)) ++p;
-    ++n;
-  }
-  return n;
-}
+int CountChars(const char* szText) { return szText != nullptr ? plat::CountSjisChars(szText) : 0; }
 
 int LineLength(const char* szText) {
   if (szText == nullptr) return 0;
@@ -217,7 +198,7 @@ void Font::RestoreFont() {
 SIZE Font::GetTextExtent(const char* szText) const {
   SIZE size;
   ForEachLine(szText, [&](std::string_view line) {
-    size.cx = std::max(size.cx, CountLineChars(line) * nFixedWidth);
+    size.cx = std::max(size.cx, plat::CountSjisChars(line) * nFixedWidth);
     size.cy += nLineHeight;
   });
   return size;

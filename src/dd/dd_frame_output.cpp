@@ -75,7 +75,8 @@ void cDDFrameOutput::WaitForVerticalBlank() {
 void cDDFrameOutput::BltToWindow() {
   plat::dd::Surface* lpPrimary = DDSurface(g_PrimarySurface);
   if (lpPrimary == nullptr || DDSurface(BackBuffer) == nullptr) return;
-  lpPrimary->Blt(&g_rcWindow, BackBuffer.lpDDS->lpDDSurface, nullptr, plat::dd::DDBLT_WAIT, nullptr);
+  const plat::RECT rcWindow = g_rcWindow.Get();
+  lpPrimary->Blt(&rcWindow, BackBuffer.lpDDS->lpDDSurface, nullptr, plat::dd::DDBLT_WAIT, nullptr);
 }
 
 void cDDFrameOutput::BltToPrimary() {

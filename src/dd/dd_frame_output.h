@@ -9,8 +9,8 @@
 #pragma once
 #include <functional>
 #include <vector>
-#include "app/scene.h"
 #include "dd/dd_types.h"
+#include "dd/frame_output.h"
 
 class cDDFrameOutput : public cFrameOutput {
  public:

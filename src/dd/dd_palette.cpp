@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/logs.h"
+#include "base/logs.h"
 #include "dd/dd_surface.h"
 #include "platform/gfx/bmp_reader.h"
 #include "platform/gfx/softgdi.h"

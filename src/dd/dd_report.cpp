@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "app/logs.h"
+#include "base/logs.h"
 #include "dd/dd_types.h"
 
 namespace {

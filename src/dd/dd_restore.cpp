@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/logs.h"
+#include "base/logs.h"
 #include "dd/dd_device.h"
 #include "dd/dd_font.h"
 #include "dd/dd_palette.h"

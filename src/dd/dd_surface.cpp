@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/logs.h"
-#include "app/main_window.h"
+#include "base/logs.h"
+#include "base/main_window.h"
 #include "dd/dd_blit.h"
 #include "dd/dd_device.h"
 #include "dd/dd_surface_internal.h"

@@ -1,6 +1,6 @@
 // Loading the system surfaces from their table, and the surface collections of the scenes.
-#include "app/checked_array.h"
-#include "app/logs.h"
+#include "base/checked_array.h"
+#include "base/logs.h"
 #include "dd/dd_surface.h"
 
 bool DDLoadSurfaces(DDSURFACEDATA* lpSurfaces, const int* lpIndices, int nCount) {

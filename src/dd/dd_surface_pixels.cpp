@@ -1,7 +1,7 @@
 // Pixel access to surfaces on both back ends, and the palette read out of a palette picture.
 #include <algorithm>
 
-#include "app/logs.h"
+#include "base/logs.h"
 #include "dd/dd_surface.h"
 
 using namespace plat::d3d;

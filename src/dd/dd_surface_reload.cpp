@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "app/logs.h"
+#include "base/logs.h"
 #include "dd/dd_palette.h"
 #include "dd/dd_surface.h"
 #include "dd/dd_surface_internal.h"

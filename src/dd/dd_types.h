@@ -12,9 +12,10 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "platform/core/win_types.h"
 #include "platform/gfx/pixel_formats.h"
 #include "platform/gfx/soft3d.h"
@@ -187,7 +188,25 @@ extern plat::dd::DirectDrawPtr g_lpDD;
 extern plat::dd::PalettePtr g_lpDDPalette;
 extern plat::dd::ClipperPtr g_lpDDClipper;
 extern std::unique_ptr<DDDRAWDATA> g_lpDDrawData;
-extern plat::RECT g_rcWindow;  // window mode: the client rectangle in screen coordinates
+// Window mode: the client rectangle in screen coordinates. The main thread sets it when the window
+// moves; the game thread reads it when it presents.
+class cWindowRect {
+ public:
+  cWindowRect& operator=(const plat::RECT& rc) {
+    std::lock_guard lock(m_mutex);
+    m_rc = rc;
+    return *this;
+  }
+  plat::RECT Get() const {
+    std::lock_guard lock(m_mutex);
+    return m_rc;
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  plat::RECT m_rc{};
+};
+extern cWindowRect g_rcWindow;
 
 // Pixel layouts: the Direct3D back buffer, and the textures (Direct3D) or the screen (DirectDraw).
 extern DDPIXELMASKS g_BackBufferMasks;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <string_view>
-#include "app/logs.h"
+#include "base/logs.h"
 
 char g_szBgmOgg[kBgmSlots][kOggNameBytes] = {"bgm\\Title.ogg", "bgm\\WorldMap.ogg", "bgm\\Challenge.ogg",
                                                "bgm\\Option.ogg", "bgm\\Stage.ogg"};

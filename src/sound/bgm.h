@@ -3,7 +3,7 @@
 // that says which player serves it. Main thread only; disabled (every request ignored) while the
 // music option is off.
 #pragma once
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "sound/midi_stream.h"
 #include "sound/vox_player.h"
 

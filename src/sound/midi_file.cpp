@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include "app/logs.h"
+#include "base/logs.h"
 #include "platform/fs/files.h"
 
 using plat::BYTE;
@@ -58,6 +58,95 @@ ParseResult DataLength(const std::vector<BYTE>& bytes, std::size_t at, BYTE stat
   if (status == kMeta) return counted(1);
   length = (status >= 0xC0 && status <= 0xDF) ? 1 : 2;
   return at + length <= size ? ParseResult::Ok : ParseResult::Truncated;
+}
+
+// A refusal line, or null when the step succeeded.
+using Refusal = const char*;
+
+// The events of every source track, in file order with absolute times.
+struct SourceTracks {
+  std::vector<SourceEvent> events;
+  std::uint64_t nEndTime = 0;  // the latest end of track
+};
+
+// The event at `at` (its delta first) into `event`, whose time and status are those of the
+// track's previous event (the status is the running status): `at` moves past it.
+Refusal ReadEvent(const std::vector<BYTE>& bytes, std::size_t& at, SourceEvent& event) {
+  const std::size_t size = bytes.size();
+  DWORD delta = 0;
+  const int k = ReadVarLen(bytes.data() + at, size - at, delta);
+  if (k == 0) return size - at >= 4 ? kBadNumber : kTruncated;
+  at += static_cast<std::size_t>(k);
+  event.nTime += delta;
+  if (at >= size) return kTruncated;
+  if (bytes[at] >= 0x80) event.byStatus = bytes[at++];  // else running status
+  const ParseResult r = DataLength(bytes, at, event.byStatus, event.cbData);
+  if (r != ParseResult::Ok) return r == ParseResult::BadNumber ? kBadNumber : kTruncated;
+  event.nData = at;
+  at += event.cbData;
+  return nullptr;
+}
+
+bool IsEndOfTrack(const std::vector<BYTE>& bytes, const SourceEvent& event) {
+  return event.byStatus == kMeta && bytes[event.nData] == kEndOfTrackType;
+}
+
+// The track whose chunk header is at `at`, up to its end-of-track event: `at` moves past that
+// event, and the next track's chunk header follows directly.
+Refusal ReadTrack(const std::vector<BYTE>& bytes, int nTrack, std::size_t& at, SourceTracks& tracks) {
+  if (bytes.size() - at < kChunkHeader) return kTruncated;
+  at += kChunkHeader;
+  SourceEvent event{0, nTrack, 0, 0, 0};
+  for (;;) {
+    if (const Refusal r = ReadEvent(bytes, at, event)) return r;
+    if (IsEndOfTrack(bytes, event)) break;
+    tracks.events.push_back(event);
+  }
+  tracks.nEndTime = std::max(tracks.nEndTime, event.nTime);
+  return nullptr;
+}
+
+Refusal ReadTracks(const std::vector<BYTE>& bytes, int nTracks, SourceTracks& tracks) {
+  std::size_t at = kSourceFirstTrack;
+  for (int t = 0; t < nTracks; ++t) {
+    if (const Refusal r = ReadTrack(bytes, t, at, tracks)) return r;
+  }
+  return nullptr;
+}
+
+// One sequence: by time, and on equal times by track (a stable sort keeps file order).
+void MergeByTime(std::vector<SourceEvent>& events) {
+  std::stable_sort(events.begin(), events.end(), [](const SourceEvent& a, const SourceEvent& b) {
+    if (a.nTime != b.nTime) return a.nTime < b.nTime;
+    return a.nTrack < b.nTrack;
+  });
+}
+
+// Appends a delta time: false when it is too long for a variable-length number.
+bool AppendDelta(std::vector<BYTE>& image, std::uint64_t delta) {
+  BYTE var[4];
+  const int n = delta <= kMidiVarLenMax ? WriteVarLen(var, static_cast<DWORD>(delta)) : 0;
+  image.insert(image.end(), var, var + n);
+  return n != 0;
+}
+
+// The format-0 image of the merged events of `bytes`, with the source's division and the end of
+// track at the latest end.
+Refusal WriteImage(const std::vector<BYTE>& bytes, const SourceTracks& tracks, std::vector<BYTE>& image) {
+  image = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, bytes[12], bytes[13], 'M', 'T', 'r', 'k', 0, 0, 0, 0};
+  std::uint64_t nPrevTime = 0;
+  for (const SourceEvent& e : tracks.events) {
+    if (!AppendDelta(image, e.nTime - nPrevTime)) return kDeltaTooLong;
+    nPrevTime = e.nTime;
+    image.push_back(e.byStatus);
+    image.insert(image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(e.nData),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(e.nData + e.cbData));
+  }
+  if (!AppendDelta(image, tracks.nEndTime - nPrevTime)) return kDeltaTooLong;
+  image.insert(image.end(), {kMeta, kEndOfTrackType, 0x00});
+  const std::size_t nLength = image.size() - kMidiImageHeader;
+  for (int i = 0; i < 4; ++i) image[18 + i] = static_cast<BYTE>(nLength >> (8 * (3 - i)));
+  return nullptr;
 }
 
 }  // namespace
@@ -169,8 +258,7 @@ std::vector<BYTE> cMidiFile::CheckHeader(const std::vector<BYTE>& bytes) {
 }
 
 std::vector<BYTE> cMidiFile::MergeTracks(const std::vector<BYTE>& bytes) {
-  const std::size_t size = bytes.size();
-  if (size < kSourceFirstTrack + 4) {
+  if (bytes.size() < kSourceFirstTrack + 4) {
     Refuse(kTruncated);
     return {};
   }
@@ -180,81 +268,17 @@ std::vector<BYTE> cMidiFile::MergeTracks(const std::vector<BYTE>& bytes) {
     return {};
   }
   try {
-    // 1. Every track's events in file order, with absolute times; each track ends at its
-    // end-of-track event, and the next track's chunk header follows directly.
-    std::vector<SourceEvent> events;
-    std::uint64_t nEndTime = 0;
-    std::size_t at = kSourceFirstTrack;
-    for (int t = 0; t < nTracks; ++t) {
-      if (size - at < kChunkHeader) {
-        Refuse(kTruncated);
-        return {};
-      }
-      at += kChunkHeader;
-      BYTE status = 0;
-      std::uint64_t nTime = 0;
-      for (;;) {
-        DWORD delta = 0;
-        const int k = ReadVarLen(bytes.data() + at, size - at, delta);
-        if (k == 0) {
-          Refuse(size - at >= 4 ? kBadNumber : kTruncated);
-          return {};
-        }
-        at += static_cast<std::size_t>(k);
-        nTime += delta;
-        if (at >= size) {
-          Refuse(kTruncated);
-          return {};
-        }
-        if (bytes[at] >= 0x80) status = bytes[at++];  // else running status
-        std::size_t length = 0;
-        const ParseResult r = DataLength(bytes, at, status, length);
-        if (r != ParseResult::Ok) {
-          Refuse(r == ParseResult::BadNumber ? kBadNumber : kTruncated);
-          return {};
-        }
-        const bool bEnd = status == kMeta && bytes[at] == kEndOfTrackType;
-        if (!bEnd) events.push_back({nTime, t, status, at, length});
-        at += length;
-        if (bEnd) break;
-      }
-      nEndTime = std::max(nEndTime, nTime);
+    SourceTracks tracks;
+    std::vector<BYTE> image;
+    Refusal refusal = ReadTracks(bytes, nTracks, tracks);
+    if (!refusal) {
+      MergeByTime(tracks.events);
+      refusal = WriteImage(bytes, tracks, image);
     }
-
-    // 2. One sequence: by time, and on equal times by track (a stable sort keeps file order).
-    std::stable_sort(events.begin(), events.end(), [](const SourceEvent& a, const SourceEvent& b) {
-      if (a.nTime != b.nTime) return a.nTime < b.nTime;
-      return a.nTrack < b.nTrack;
-    });
-
-    // 3. The image.
-    std::vector<BYTE> image = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, bytes[12], bytes[13],
-                               'M', 'T', 'r', 'k', 0, 0, 0, 0};
-    std::uint64_t nPrevTime = 0;
-    auto putDelta = [&](std::uint64_t nTime) {
-      const std::uint64_t delta = nTime - nPrevTime;
-      nPrevTime = nTime;
-      BYTE var[4];
-      const int n = delta <= kMidiVarLenMax ? WriteVarLen(var, static_cast<DWORD>(delta)) : 0;
-      image.insert(image.end(), var, var + n);
-      return n != 0;
-    };
-    for (const SourceEvent& e : events) {
-      if (!putDelta(e.nTime)) {
-        Refuse(kDeltaTooLong);
-        return {};
-      }
-      image.push_back(e.byStatus);
-      image.insert(image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(e.nData),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(e.nData + e.cbData));
-    }
-    if (!putDelta(nEndTime)) {
-      Refuse(kDeltaTooLong);
+    if (refusal) {
+      Refuse(refusal);
       return {};
     }
-    image.insert(image.end(), {kMeta, kEndOfTrackType, 0x00});
-    const std::size_t nLength = image.size() - kMidiImageHeader;
-    for (int i = 0; i < 4; ++i) image[18 + i] = static_cast<BYTE>(nLength >> (8 * (3 - i)));
     return image;
   } catch (const std::bad_alloc&) {
     Refuse(kNoMemory);

@@ -1,8 +1,9 @@
 #include "sound/midi_stream.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
-#include "app/logs.h"
+#include "base/logs.h"
 #include "platform/audio/audio_device.h"
 #include "platform/core/messages.h"
 
@@ -29,6 +30,118 @@ DWORD GetDword(const char* p) {
 }
 
 DWORD AddDelta(DWORD a, DWORD b) { return b > 0xFFFFFFFFu - a ? 0xFFFFFFFFu : a + b; }
+
+// An image event as a stream event.
+struct StreamEvent {
+  enum class Kind {
+    kDamaged,     // not a whole event: the rest of the track is dropped
+    kSkipped,     // nothing written; its delta goes to the next event
+    kShort,       // the event word only
+    kLong,        // the event word, then the status and the data bytes
+    kEndOfTrack,  // the track's last event
+  };
+  Kind kind = Kind::kDamaged;
+  std::size_t cbImage = 0;  // image bytes: the delta, the status and the data
+  DWORD dwDelta = 0;        // with the delta carried from skipped events
+  DWORD dwEvent = 0;
+  BYTE byStatus = 0;             // of a long message
+  const BYTE* pData = nullptr;   // a long message's data bytes
+  std::size_t cbData = 0;
+
+  // Bytes in a stream buffer: a long message's bytes follow the event in whole words.
+  std::size_t Size() const {
+    return kind == Kind::kLong ? kEventBytes + ((cbData + 1 + 3) & ~std::size_t{3}) : kEventBytes;
+  }
+};
+
+void EncodeMeta(const BYTE* ev, std::size_t length, StreamEvent& e) {
+  if (ev[1] == kEndOfTrackType) {
+    e.kind = StreamEvent::Kind::kEndOfTrack;
+    e.dwEvent = cMidiStream::kEndOfTrackEvent;
+    return;
+  }
+  DWORD n = 0;
+  const int kn = ReadVarLen(ev + 2, length - 2, n);
+  if (ev[1] != kTempoType || n < 3) {
+    e.kind = StreamEvent::Kind::kSkipped;
+    return;
+  }
+  const BYTE* t = ev + 2 + kn;
+  e.kind = StreamEvent::Kind::kShort;
+  e.dwEvent = static_cast<DWORD>(plat::MEVT_TEMPO) << 24 | static_cast<DWORD>(t[0]) << 16 |
+              static_cast<DWORD>(t[1]) << 8 | t[2];
+}
+
+// A system exclusive message larger than a buffer of `capacity` bytes is skipped (and logged).
+void EncodeSystemExclusive(const BYTE* ev, std::size_t length, std::size_t capacity, const std::string& strFile,
+                           StreamEvent& e) {
+  DWORD n = 0;
+  const int kn = ReadVarLen(ev + 1, length - 1, n);
+  e.kind = StreamEvent::Kind::kLong;
+  e.byStatus = ev[0];
+  e.pData = ev + 1 + kn;
+  e.cbData = n;
+  if (e.Size() > capacity) {
+    WriteLogDebug("Midi %s Out system exclusive of %u bytes skipped: larger than a stream buffer",
+                  strFile.c_str(), static_cast<unsigned>(n));
+    e.kind = StreamEvent::Kind::kSkipped;
+    return;
+  }
+  e.dwEvent = plat::MEVT_F_LONG | static_cast<DWORD>(e.cbData + 1);  // the status and the data
+}
+
+void EncodeChannelMessage(const BYTE* ev, StreamEvent& e) {
+  const BYTE status = ev[0];
+  e.kind = StreamEvent::Kind::kShort;
+  e.dwEvent = static_cast<DWORD>(status) | static_cast<DWORD>(ev[1]) << 8;
+  if (status < 0xC0 || status > 0xDF) e.dwEvent |= static_cast<DWORD>(ev[2]) << 16;
+}
+
+// The image event at p (its delta first, `avail` image bytes from there) for a buffer of `capacity`
+// bytes, `dwCarried` ticks after the last event written.
+StreamEvent EncodeEvent(const BYTE* p, std::size_t avail, DWORD dwCarried, std::size_t capacity,
+                        const std::string& strFile) {
+  StreamEvent e;
+  DWORD delta = 0;
+  const int k = ReadVarLen(p, avail, delta);
+  const std::size_t length = k == 0 ? 0 : ImageEventLength(p + k, avail - k);
+  if (length == 0) return e;
+  const BYTE* ev = p + k;
+  e.cbImage = static_cast<std::size_t>(k) + length;
+  e.dwDelta = AddDelta(dwCarried, delta);
+  if (ev[0] == kMeta) {
+    EncodeMeta(ev, length, e);
+  } else if (ev[0] == 0xF0 || ev[0] == 0xF7) {
+    EncodeSystemExclusive(ev, length, capacity, strFile, e);
+  } else {
+    EncodeChannelMessage(ev, e);
+  }
+  return e;
+}
+
+// Writes the event at out, where Size() bytes are free and zero: the bytes written.
+std::size_t WriteStreamEvent(char* out, const StreamEvent& e) {
+  PutDword(out, e.dwDelta);
+  PutDword(out + 4, 0);
+  PutDword(out + 8, e.dwEvent);
+  if (e.kind == StreamEvent::Kind::kLong) {
+    out[kEventBytes] = static_cast<char>(e.byStatus);
+    std::memcpy(out + kEventBytes + 1, e.pData, e.cbData);
+  }
+  return e.Size();
+}
+
+void FlagCallback(char* event) { PutDword(event + 8, GetDword(event + 8) | plat::MEVT_F_CALLBACK); }
+
+// The header as a buffer of `recorded` bytes, not yet prepared or queued.
+void SetRecorded(MIDIHDR& header, std::size_t recorded) {
+  header.dwBytesRecorded = static_cast<DWORD>(recorded);
+  header.dwFlags = 0;
+  header.lpNext = nullptr;
+  header.reserved = 0;
+  header.dwOffset = 0;
+  std::memset(header.dwReserved, 0, sizeof header.dwReserved);
+}
 
 }  // namespace
 
@@ -122,101 +235,31 @@ int cMidiStream::FillStreamBufferLocked(const BYTE* pSource, MIDIHDR* pHeader) {
   std::size_t used = 0;
   std::size_t consumed = 0;
   std::size_t last = capacity;  // offset of the last event written; capacity: none yet
-  auto flagLast = [&] {
-    if (last != capacity) PutDword(out + last + 8, GetDword(out + last + 8) | plat::MEVT_F_CALLBACK);
-  };
-  auto put = [&](DWORD delta, DWORD event) {
-    last = used;
-    PutDword(out + used, delta);
-    PutDword(out + used + 4, 0);
-    PutDword(out + used + 8, event);
-    used += kEventBytes;
-  };
-
+  bool bFlagLast = false;       // the buffer ends before the end of the track
   while (consumed < avail) {
-    DWORD delta = 0;
-    const int k = ReadVarLen(pSource + consumed, avail - consumed, delta);
-    const std::size_t length = k == 0 ? 0 : ImageEventLength(pSource + consumed + k, avail - consumed - k);
-    if (length == 0) {  // damaged: the rest of the track is dropped
+    const StreamEvent e = EncodeEvent(pSource + consumed, avail - consumed, m_dwCarriedDelta, capacity, strFileName);
+    if (e.kind == StreamEvent::Kind::kDamaged) {
       consumed = avail;
-      flagLast();
+      bFlagLast = true;
       break;
     }
-    const BYTE* ev = pSource + consumed + k;
-    const std::size_t step = static_cast<std::size_t>(k) + length;
-    const DWORD dwDelta = AddDelta(m_dwCarriedDelta, delta);
-    const BYTE status = ev[0];
-
-    if (status == kMeta && ev[1] == kEndOfTrackType) {
-      if (used + kEventBytes <= capacity) {
-        put(dwDelta, kEndOfTrackEvent);
-        consumed += step;
-        m_dwCarriedDelta = 0;
-      } else {
-        flagLast();
-      }
-      break;
-    }
-
-    DWORD event = 0;
-    std::size_t size = kEventBytes;
-    const BYTE* params = nullptr;
-    std::size_t cbParams = 0;
-    bool bSkip = false;
-    if (status == kMeta) {
-      DWORD n = 0;
-      const int kn = ReadVarLen(ev + 2, length - 2, n);
-      if (ev[1] == kTempoType && n >= 3) {
-        const BYTE* t = ev + 2 + kn;
-        event = static_cast<DWORD>(plat::MEVT_TEMPO) << 24 | static_cast<DWORD>(t[0]) << 16 |
-                static_cast<DWORD>(t[1]) << 8 | t[2];
-      } else {
-        bSkip = true;
-      }
-    } else if (status == 0xF0 || status == 0xF7) {
-      DWORD n = 0;
-      const int kn = ReadVarLen(ev + 1, length - 1, n);
-      cbParams = static_cast<std::size_t>(n) + 1;  // the status and the data
-      size = kEventBytes + ((cbParams + 3) & ~std::size_t{3});
-      if (size > capacity) {
-        WriteLogDebug("Midi %s Out system exclusive of %u bytes skipped: larger than a stream buffer",
-                      strFileName.c_str(), static_cast<unsigned>(n));
-        bSkip = true;
-      } else {
-        event = plat::MEVT_F_LONG | static_cast<DWORD>(cbParams);
-        params = ev + 1 + kn;
-      }
-    } else if (status >= 0xC0 && status <= 0xDF) {
-      event = static_cast<DWORD>(status) | static_cast<DWORD>(ev[1]) << 8;
-    } else {
-      event = static_cast<DWORD>(status) | static_cast<DWORD>(ev[1]) << 8 | static_cast<DWORD>(ev[2]) << 16;
-    }
-
-    if (bSkip) {  // nothing written; its delta goes to the next event
-      m_dwCarriedDelta = dwDelta;
-      consumed += step;
+    if (e.kind == StreamEvent::Kind::kSkipped) {
+      m_dwCarriedDelta = e.dwDelta;
+      consumed += e.cbImage;
       continue;
     }
-    if (used + size > capacity) {
-      flagLast();
+    if (used + e.Size() > capacity) {
+      bFlagLast = true;
       break;
     }
-    put(dwDelta, event);
-    if (params) {
-      out[used] = static_cast<char>(status);
-      std::memcpy(out + used + 1, params, cbParams - 1);
-      used += size - kEventBytes;
-    }
-    consumed += step;
+    last = used;
+    used += WriteStreamEvent(out + used, e);
+    consumed += e.cbImage;
     m_dwCarriedDelta = 0;
+    if (e.kind == StreamEvent::Kind::kEndOfTrack) break;
   }
-
-  pHeader->dwBytesRecorded = static_cast<DWORD>(used);
-  pHeader->dwFlags = 0;
-  pHeader->lpNext = nullptr;
-  pHeader->reserved = 0;
-  pHeader->dwOffset = 0;
-  std::memset(pHeader->dwReserved, 0, sizeof pHeader->dwReserved);
+  if (bFlagLast && last != capacity) FlagCallback(out + last);
+  SetRecorded(*pHeader, used);
   return static_cast<int>(consumed);
 }
 

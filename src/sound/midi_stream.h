@@ -12,7 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "platform/audio/midi_stream.h"
 #include "platform/core/threads.h"
 #include "sound/midi_file.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include "app/logs.h"
+#include "base/logs.h"
 #include "sound/wave_file.h"
 
 cArray<SOUNDFILEDATA> g_SoundFiles;

@@ -9,7 +9,7 @@
 #pragma once
 #include <memory>
 #include <vector>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "platform/audio/dsound.h"
 
 inline constexpr int kSoundNameBytes = 260;

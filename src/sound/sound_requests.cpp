@@ -1,7 +1,6 @@
 #include "sound/sound_requests.h"
 
-#include "app/main_window.h"
-#include "app/scene.h"
+#include "base/main_window.h"
 #include "data/database.h"
 #include "data/option_data.h"
 #include "data/progress_data.h"
@@ -14,8 +13,6 @@ namespace {
 
 constexpr int kStageSlot = 4;
 constexpr int kWorldMapSlot = 1;
-constexpr int kWorldMapScene = 1;
-constexpr int kWorldMapMenuScene = 2;
 
 }  // namespace
 
@@ -33,7 +30,7 @@ void OnPlaySeRequest(plat::WPARAM wParam) {
   PlaySoundEffect(&g_SoundEffects.At(static_cast<int>(wParam)), 0);
 }
 
-void OnPlayBgmRequest(plat::WPARAM wParam, plat::LPARAM lParam, cProgressData& live) {
+void OnPlayBgmRequest(plat::WPARAM wParam, plat::LPARAM lParam, cProgressData& live, bool bWorldMapPair) {
   if (!g_Bgm.bEnabled) return;
   const int nSlot = static_cast<int>(wParam);
   int nBgm = 0;
@@ -46,14 +43,8 @@ void OnPlayBgmRequest(plat::WPARAM wParam, plat::LPARAM lParam, cProgressData& l
   } else {
     nBgm = g_SystemData.m_SceneBgm.At(nSlot);
     bLoop = g_SystemData.m_SceneBgmLoop.At(nSlot);
-    if (nSlot == kWorldMapSlot) {
-      // Between the world map and its menu, either way, the tune goes on.
-      const int nScene = g_SceneManager.m_nScene;
-      const int nPrev = g_SceneManager.m_nPrevScene;
-      if ((nScene == kWorldMapScene && nPrev == kWorldMapMenuScene) ||
-          (nScene == kWorldMapMenuScene && nPrev == kWorldMapScene))
-        bForce = 0;
-    }
+    // Between the world map and its menu, either way, the tune goes on.
+    if (nSlot == kWorldMapSlot && bWorldMapPair) bForce = 0;
   }
   if (nSlot == kStageSlot && nBgm == 0) {
     g_Bgm.StopBgm();

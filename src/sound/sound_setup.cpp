@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include "app/logs.h"
+#include "base/logs.h"
 #include "data/database.h"
 #include "data/option_data.h"
 #include "data/system_data.h"

@@ -1,6 +1,6 @@
 #include "sound/vox_player.h"
 
-#include "app/logs.h"
+#include "base/logs.h"
 
 cVox::~cVox() { Release(); }
 

@@ -3,7 +3,7 @@
 // or without looping. Main thread only.
 #pragma once
 #include <memory>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "platform/audio/vox.h"
 
 // Destroys a player through its own operation.

@@ -323,10 +323,14 @@ TEST_F(BlockInherit, ValidateRefsFitsTheItemReferenceIntoItsList) {
 
 int g_nChecks = 0;
 bool g_bConditionsHold = false;
-bool CountingCheck(cBlockCell&) {
-  ++g_nChecks;
-  return g_bConditionsHold;
-}
+class cCountingQueries : public cStageQueries {
+ public:
+  bool CheckBlockConditions(cBlockCell&) override {
+    ++g_nChecks;
+    return g_bConditionsHold;
+  }
+};
+cCountingQueries g_CountingQueries;
 
 class BlockCellTest : public ::testing::Test {
  protected:
@@ -334,7 +338,7 @@ class BlockCellTest : public ::testing::Test {
     g_nChecks = 0;
     g_bConditionsHold = false;
   }
-  void TearDown() override { SetBlockConditionCheck(nullptr); }
+  void TearDown() override { StageQueries().Install(nullptr); }
 };
 
 TEST_F(BlockCellTest, ThePassTeamGoesThroughWhateverTheHitKind) {
@@ -353,7 +357,7 @@ TEST_F(BlockCellTest, ThePassTeamGoesThroughWhateverTheHitKind) {
 }
 
 TEST_F(BlockCellTest, ConditionsAreAskedOnlyOfCellsThatHaveThem) {
-  SetBlockConditionCheck(CountingCheck);
+  StageQueries().Install(&g_CountingQueries);
   cBlockCell plain;
   plain.m_nHitKind = 1;
   EXPECT_EQ(plain.GetHitKind(0), 1);
@@ -366,7 +370,7 @@ TEST_F(BlockCellTest, ConditionsAreAskedOnlyOfCellsThatHaveThem) {
   EXPECT_EQ(conditional.GetHitKind(0), 1);
   EXPECT_EQ(g_nChecks, 2);
 
-  SetBlockConditionCheck(nullptr);  // no stage-play scene: the cell is not there
+  StageQueries().Install(nullptr);  // no stage-play scene: the cell is not there
   EXPECT_EQ(conditional.GetHitKind(0), 0);
 }
 

@@ -2,7 +2,7 @@
 // inserted inherit flags among them), validation, flows, inheritance and the placement offsets.
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
+#include "base/main_window.h"
 #include "data/chara_data.h"
 #include "data/database.h"
 #include "data/system_data.h"

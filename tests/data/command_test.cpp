@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-#include "app/main_window.h"
+#include "base/main_window.h"
 #include "data/block_data.h"
 #include "data/chara_data.h"
 #include "data/command.h"

@@ -167,8 +167,7 @@ TEST(ConditionList, IsRefilledWithClearedConditionsOfTheFile) {
   cConditionList list(3);
   list[0].m_nRandomLow = 99;  // a member that a version-100 condition does not hold
   const Bytes b = dfx::Conditions(100, {{{"m_nKind", 2}, {"m_nValue", 5}}, {{"m_nKind", 1}}});
-  cRecordReader r(b.data(), b.size());
-  g_nFileVersion = 100;
+  cRecordReader r(b.data(), b.size(), 100);
   LoadConditions(list, r);
   ASSERT_TRUE(r.Ok());
   EXPECT_EQ(r.Remaining(), 0u);
@@ -188,8 +187,7 @@ TEST(ConditionList, RefusesACountTheFileCannotHoldAndEveryCut) {
   ByteBuilder huge;
   huge.I32(0x10000000).Raw(dfx::Condition(544));
   cConditionList list(1);
-  cRecordReader r(huge.Data().data(), huge.Size());
-  g_nFileVersion = 544;
+  cRecordReader r(huge.Data().data(), huge.Size(), 544);
   LoadConditions(list, r);
   EXPECT_FALSE(r.Ok());
   EXPECT_EQ(list.size(), 1u);

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "app/checked_array.h"
+#include "base/checked_array.h"
 #include "byte_builder.h"
 #include "data/block_data.h"
 #include "data/chara_data.h"
@@ -126,8 +126,7 @@ class ScopedKindTables {
 template <class T>
 bool LoadKindTable(cArray<T>& table, int v, const std::vector<Bytes>& records) {
   const Bytes b = Table(records);
-  cRecordReader r(b.data(), b.size());
-  g_nFileVersion = v;
+  cRecordReader r(b.data(), b.size(), v);
   LoadRecordTable(r, table, T());
   return r.Ok() && r.Remaining() == 0;
 }

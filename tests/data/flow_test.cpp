@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-#include "app/main_window.h"
+#include "base/main_window.h"
 #include "data/flow.h"
 #include "data/system_data.h"
 #include "record_test_support.h"

@@ -122,13 +122,17 @@ TEST(RecordFormat, SavedRecordLoadsBackAndTextsAreCutAtNul) {
   EXPECT_EQ(Save(q), bytes);
 }
 
+// A version-99 probe file: c, s, the dropped int, n, d, arr; one text; no children.
+Bytes Probe99File() {
+  return RecordFile(99, ByteBuilder()
+                            .I32(6).I8(3).I16(-4).I32(555).I32(8).F64(2.5).I16(1).I16(2).I16(3)
+                            .Texts({"name"})
+                            .I32(0));
+}
+
 TEST(RecordFormat, OlderFileFillsItsMembersAndResavesInTheCurrentLayout) {
   RecordGlobalsGuard guard;
-  // Version 99: c, s, the dropped int, n, d, arr; one text.
-  const Bytes old = RecordFile(99, ByteBuilder()
-                                       .I32(6).I8(3).I16(-4).I32(555).I32(8).F64(2.5).I16(1).I16(2).I16(3)
-                                       .Texts({"name"})
-                                       .I32(0));
+  const Bytes old = Probe99File();
   cProbe p;
   p.m_nLate = 31;
   p.m_strB = "kept";
@@ -145,6 +149,33 @@ TEST(RecordFormat, OlderFileFillsItsMembersAndResavesInTheCurrentLayout) {
   ProbeValues v;
   v.c = 3, v.s = -4, v.n = 8, v.late = 31, v.d = 2.5, v.a0 = 1, v.a1 = 2, v.a2 = 3, v.a = "name", v.b = "kept";
   EXPECT_EQ(Save(p), RecordFile(544, Probe544(v).I32(0)));
+}
+
+TEST(RecordFormat, EachReaderLaysOutForTheVersionItRead) {
+  RecordGlobalsGuard guard;
+  const Bytes old = Probe99File();
+  const Bytes now = RecordFile(544, Probe544(ProbeValues()).I32(0));
+  cRecordReader rOld(old.data(), old.size());
+  ASSERT_TRUE(rOld.ReadVersion());
+  cRecordReader rNow(now.data(), now.size());
+  ASSERT_TRUE(rNow.ReadVersion());  // another file opened while the first is read
+  cProbe p;
+  p.Load(rOld);
+  EXPECT_TRUE(rOld.Ok() && rOld.Remaining() == 0) << rOld.DamageText();
+  EXPECT_EQ(p.m_n, 8);
+  EXPECT_EQ(p.m_strA, "name");
+  cProbe q;
+  q.Load(rNow);
+  EXPECT_TRUE(rNow.Ok() && rNow.Remaining() == 0) << rNow.DamageText();
+  EXPECT_EQ(q.m_n, 300000);
+
+  // Bytes without a version word are read in the layout the reader is given.
+  const Bytes body(old.begin() + 4, old.end());
+  cRecordReader rBody(body.data(), body.size(), 99);
+  cProbe b;
+  b.Load(rBody);
+  EXPECT_TRUE(rBody.Ok() && rBody.Remaining() == 0) << rBody.DamageText();
+  EXPECT_EQ(b.m_n, 8);
 }
 
 TEST(RecordFormat, FileAbove544IsReadWithThe544Layout) {

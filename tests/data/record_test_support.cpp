@@ -4,7 +4,7 @@
 
 #include <fstream>
 #include <iterator>
-#include "app/logs.h"
+#include "base/logs.h"
 
 namespace datatest {
 

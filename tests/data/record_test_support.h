@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "app/message_box.h"
+#include "base/message_box.h"
 #include "byte_builder.h"
 #include "data/record.h"
 

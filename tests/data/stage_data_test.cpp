@@ -430,6 +430,11 @@ TEST(StageData, NewStageHasTheDefaultsAndSavesTheMinimalFile) {
   EXPECT_EQ(ToBytes(rec.SaveBytes()), expected);
   // 4 + 4 + 416 + 4 + 4 bytes before the tables.
   EXPECT_EQ(ByteBuilder().Raw(StageHead(544, {}, "")).Size(), 428u);
+
+  // ClearToDefaults gives a used stage the same defaults.
+  for (const StageField& f : kStageFields) Set(rec, f, -7);
+  rec.ClearToDefaults();
+  for (const StageField& f : kStageFields) EXPECT_EQ(Get(rec, f), f.spec.nDefault) << f.spec.szName;
 }
 
 // ---- parts of the stage ----

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
-#include "app/thread_object.h"
+#include "base/thread_object.h"
 #include "data/replay_data.h"
 #include "data/stage_loader.h"
 #include "platform/core/messages.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/logs.h"
-#include "app/main_window.h"
-#include "app/message_box.h"
+#include "base/logs.h"
+#include "base/main_window.h"
+#include "base/message_box.h"
 #include "dd/dd_device.h"
 #include "dd/dd_surface.h"
 #include "dd/dd_system_bitmaps.h"
@@ -151,7 +151,7 @@ class DisplayFixture : public ::testing::Test {
     plat::d3d::fault::ClearAll();
     plat::dd::fault::ClearAll();
     m_scopedBoxes.reset();
-    SetFullScreenBox(nullptr);
+    BoxDisplay().Install(nullptr);
     SetDebugLog(0, "");
     g_hWnd = plat::NULL_HWND;
     if (hWnd) plat::DestroyWindow(hWnd);

@@ -98,7 +98,7 @@ TEST_P(DeviceModeTest, OpensTheModeWithItsScreenSurfacesAndClosesCleanly) {
     EXPECT_EQ(bPaletted, c.mode.nBpp == 8);
     if (c.mode.bWindow) {
       EXPECT_TRUE(g_lpDDClipper);
-      EXPECT_EQ(g_rcWindow, (plat::RECT{0, 0, 640, 480}));
+      EXPECT_EQ(g_rcWindow.Get(), (plat::RECT{0, 0, 640, 480}));
       EXPECT_EQ(g_lpDDPalette->Entries()[5], (plat::PALETTEENTRY{5, 0, 0, 2}));
       EXPECT_EQ(g_lpDDPalette->Entries()[100], (plat::PALETTEENTRY{100, 100, 0, 1}));
     } else {
@@ -348,6 +348,7 @@ TEST_F(DeviceTest, MesBoxShowsTheCursorOverAFullScreenAndHidesItAgain) {
     ASSERT_TRUE(Open(mode));
     CursorNotingBoxes noting;
     cScopedBoxService scoped(noting);
+    BoxDisplay().Install(&DDBoxDisplay());  // as the game does
     ASSERT_LT(DDGetCursorCount(), 0);
     EXPECT_EQ(DDMesBox("text", "caption", MB_OK), 1);
     // The error boxes of the program go the same way while the display runs full screen.

@@ -7,7 +7,7 @@
 #include "fs_temp_folder.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/vox.h"
-#include "sound/vorbis_encoder.h"
+#include "vorbis_encoder.h"
 
 namespace plat {
 namespace {

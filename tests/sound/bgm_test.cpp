@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include "app/main_window.h"
-#include "app/scene.h"
+#include "base/main_window.h"
 #include "data/database.h"
 #include "data/option_data.h"
 #include "data/progress_data.h"
@@ -17,7 +16,7 @@
 #include "sound/bgm.h"
 #include "sound/sound_requests.h"
 #include "sound_test_support.h"
-#include "vorbis_encoder.h"
+#include "platform/vorbis_encoder.h"
 
 namespace {
 
@@ -199,18 +198,14 @@ class PlayBgmRequestTest : public BgmTest {
     }
     g_SystemData.m_SceneBgm = {1, 2, 3, 4};
     g_SystemData.m_SceneBgmLoop = {1, 1, 1, 1};
-    g_SceneManager.m_nScene = 0;
-    g_SceneManager.m_nPrevScene = 0;
   }
   void TearDown() override {
     g_Database.m_Bgm.clear();
     BgmTest::TearDown();
   }
-  // A request as the scene `scene` coming from `prev` sends it; then a moment of music.
-  void Request(int wParam, plat::LPARAM lParam = 0, int scene = -1, int prev = -1) {
-    if (scene >= 0) g_SceneManager.m_nScene = scene;
-    if (prev >= 0) g_SceneManager.m_nPrevScene = prev;
-    OnPlayBgmRequest(static_cast<plat::WPARAM>(wParam), lParam, live);
+  // A request, between the world map and its menu when bWorldMapPair; then a moment of music.
+  void Request(int wParam, plat::LPARAM lParam = 0, bool bWorldMapPair = false) {
+    OnPlayBgmRequest(static_cast<plat::WPARAM>(wParam), lParam, live, bWorldMapPair);
     audio.render(200);
   }
 
@@ -219,21 +214,23 @@ class PlayBgmRequestTest : public BgmTest {
 
 TEST_F(PlayBgmRequestTest, MovingBetweenTheWorldMapAndItsMenuKeepsTheTune) {
   const struct {
-    int wParam, scene, prev;
+    int wParam;
+    bool bWorldMapPair;
     std::vector<int> keys;  // every note played so far
   } steps[] = {
-      {0, 0, 0, {61}},                  // title: entry 1
-      {1, 1, 0, {61, 62}},              // title -> world map: entry 2 starts
-      {1, 2, 1, {61, 62}},              // world map -> menu: goes on
-      {1, 1, 2, {61, 62}},              // menu -> world map: goes on
-      {0, 0, 1, {61, 62, 61}},          // back to the title
-      {0, 0, 0, {61, 62, 61, 61}},      // the title again: forced, restarts
-      {3, 5, 0, {61, 62, 61, 61, 64}},  // options
-      {1, 1, 5, {61, 62, 61, 61, 64, 62}},
+      {0, false, {61}},                  // title: entry 1
+      {1, false, {61, 62}},              // title -> world map: entry 2 starts
+      {1, true, {61, 62}},               // world map -> menu: goes on
+      {1, true, {61, 62}},               // menu -> world map: goes on
+      {0, false, {61, 62, 61}},          // back to the title
+      {0, false, {61, 62, 61, 61}},      // the title again: forced, restarts
+      {3, false, {61, 62, 61, 61, 64}},  // options
+      {1, false, {61, 62, 61, 61, 64, 62}},
+      {0, true, {61, 62, 61, 61, 64, 62, 61}},  // the pair keeps only the world map's tune
   };
   for (const auto& s : steps) {
-    SCOPED_TRACE(testing::Message() << s.wParam << " scene " << s.scene << " from " << s.prev);
-    Request(s.wParam, 0, s.scene, s.prev);
+    SCOPED_TRACE(testing::Message() << s.wParam << " pair " << s.bWorldMapPair);
+    Request(s.wParam, 0, s.bWorldMapPair);
     EXPECT_EQ(NoteKeys(), s.keys);
   }
 }

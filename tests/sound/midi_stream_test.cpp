@@ -226,7 +226,7 @@ TEST_F(MidiPlayerTest, PlayFileTakesOnlyAcceptedFilesNamedMid) {
 // The stream words of a buffer: delta, stream id and event word of each event, then any parameters.
 std::vector<plat::DWORD> Words(const plat::MIDIHDR& h) {
   std::vector<plat::DWORD> words(h.dwBytesRecorded / 4);
-  std::memcpy(words.data(), h.lpData, words.size() * 4);
+  if (!words.empty()) std::memcpy(words.data(), h.lpData, words.size() * 4);
   return words;
 }
 
@@ -279,6 +279,65 @@ TEST_F(MidiPlayerTest, AFullBufferEndsWithACallbackEvent) {
   ASSERT_EQ(words.size(), 6000u);
   EXPECT_EQ(words[5999], plat::MEVT_F_CALLBACK | 0x00643C90u);
   EXPECT_EQ(words[5996], 0x00643C90u);
+}
+
+TEST_F(MidiPlayerTest, ABufferEndsBetweenEventsAndTheNextGoesOn) {
+  // A buffer takes 2000 short events; this message takes 12 + 24 bytes (F0 and 20 data bytes).
+  const Bytes sysex = soundtest::SysEx(Bytes(20, 0x11));
+  constexpr plat::DWORD kNote = 0x00643C90;
+  constexpr plat::DWORD kSysExEvent = plat::MEVT_F_LONG | 21;
+  constexpr plat::DWORD kCallback = plat::MEVT_F_CALLBACK;
+  constexpr plat::DWORD kEnd = cMidiStream::kEndOfTrackEvent;
+  const std::vector<plat::DWORD> sysexWords = {kSysExEvent, 0x111111F0, 0x11111111, 0x11111111,
+                                               0x11111111,  0x11111111, 0x00000011};
+  auto notes = [](int n) {
+    MidiTrack track;
+    for (int i = 0; i < n; ++i) track.Event(1, NoteOn(60));
+    return track;
+  };
+  auto join = [](std::vector<plat::DWORD> a, const std::vector<plat::DWORD>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    const char* name;
+    MidiTrack track;
+    std::size_t recorded;  // bytes of the first buffer
+    std::size_t lastAt;    // its last event: the only one with a callback
+    plat::DWORD last;
+    std::vector<plat::DWORD> next;  // the second buffer
+  } cases[] = {
+      {"the end of track fills the buffer", notes(1999).End(3), 24000, 23988, kEnd, {}},
+      {"the end of track goes to the next buffer", notes(2000).End(3), 24000, 23988, kCallback | kNote, {3, 0, kEnd}},
+      {"a skipped event's delta goes to the next buffer", notes(2000).Event(5, soundtest::Meta(0x01, {'x'})).End(7),
+       24000, 23988, kCallback | kNote, {12, 0, kEnd}},
+      {"a long message that does not fit goes to the next buffer", notes(1998).Event(4, sysex).End(2), 23976, 23964,
+       kCallback | kNote, join(join({4, 0}, sysexWords), {2, 0, kEnd})},
+      {"a long message fills the buffer", notes(1997).Event(4, sysex).End(2), 24000, 23964,
+       kCallback | kSysExEvent, {2, 0, kEnd}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Write(MidiFileBytes(0, 96, {c.track}));
+    cMidiStream stream(path.c_str());
+    ASSERT_TRUE(stream.HasImage());
+    std::vector<char> first(cMidiStream::kBufferBytes), second(cMidiStream::kBufferBytes);
+    plat::MIDIHDR h1, h2;
+    h1.lpData = first.data();
+    h1.dwBufferLength = static_cast<plat::DWORD>(first.size());
+    h2.lpData = second.data();
+    h2.dwBufferLength = static_cast<plat::DWORD>(second.size());
+    const plat::BYTE* source = stream.lpImage.data() + kMidiImageHeader;
+    const int consumed = stream.FillStreamBuffer(source, &h1);
+    const int rest = stream.FillStreamBuffer(source + consumed, &h2);
+    EXPECT_EQ(static_cast<std::size_t>(consumed + rest), stream.lpImage.size() - kMidiImageHeader);
+
+    ASSERT_EQ(h1.dwBytesRecorded, c.recorded);
+    const std::vector<plat::DWORD> words = Words(h1);
+    EXPECT_EQ(words[(c.lastAt + 8) / 4], c.last);
+    for (std::size_t at = 0; at < c.lastAt; at += 12) ASSERT_EQ(words[(at + 8) / 4], kNote) << at;
+    EXPECT_EQ(Words(h2), c.next);
+  }
 }
 
 TEST_F(MidiPlayerTest, PlayersDeletedWhilePlayingLeaveNoCallbackBehind) {

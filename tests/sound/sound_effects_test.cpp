@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "app/main_window.h"
+#include "base/main_window.h"
 #include "data/database.h"
 #include "data/option_data.h"
 #include "data/progress_data.h"

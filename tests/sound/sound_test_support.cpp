@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include "app/logs.h"
-#include "app/main_window.h"
+#include "base/logs.h"
+#include "base/main_window.h"
 #include "platform/core/messages.h"
 #include "platform/core/threads.h"
 #include "sound/sound_requests.h"
@@ -41,7 +41,7 @@ plat::LRESULT ServeRequests(plat::HWND, plat::UINT msg, plat::WPARAM wParam, pla
       OnPlaySeRequest(wParam);
       break;
     case UM_PLAYBGM:
-      OnPlayBgmRequest(wParam, lParam, *g_pLive);
+      OnPlayBgmRequest(wParam, lParam, *g_pLive, false);
       break;
     case UM_RESETBGM:
       ResetBgm();

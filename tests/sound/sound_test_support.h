@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "app/message_box.h"
+#include "base/message_box.h"
 #include "platform/core/win_types.h"
 
 class cProgressData;

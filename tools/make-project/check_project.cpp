@@ -17,8 +17,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
-#include "app/paths.h"
-#include "app/system_ini.h"
+#include "base/paths.h"
+#include "base/system_ini.h"
 #include "data/common_palette.h"
 #include "data/database.h"
 #include "data/stage_loader.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 #include <vector>
-#include "app/paths.h"
+#include "base/paths.h"
 #include "bmp_file.h"
 #include "file_output.h"
 #include "palette.h"

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 #include "platform/audio/audio_device.h"
 #include "platform/audio/midi_sink.h"
+#include "platform/core/handle_table.h"
 #include "platform/core/messages.h"
 
 namespace plat {
@@ -204,28 +204,15 @@ std::shared_ptr<MidiEngine> MidiEngine::Acquire() {
   return engine;
 }
 
-struct Registry {
-  std::mutex mu;
-  std::map<std::uint32_t, std::shared_ptr<Stream>> open;
-  std::uint32_t next = 1;
-};
-
-Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
-}
-
-std::shared_ptr<Stream> Find(HMIDISTRM h) {
-  Registry& r = TheRegistry();
-  std::lock_guard lk(r.mu);
-  const auto it = r.open.find(h.id);
-  return it == r.open.end() ? nullptr : it->second;
+HandleTable<Stream, HMIDISTRM>& Streams() {
+  static HandleTable<Stream, HMIDISTRM> table;
+  return table;
 }
 
 // Runs `op(stream, engine)` under the mixer lock on an open stream.
 template <class Op>
 MMRESULT WithStream(HMIDISTRM h, Op&& op) {
-  const std::shared_ptr<Stream> s = Find(h);
+  const std::shared_ptr<Stream> s = Streams().Find(h);
   if (!s) return MMSYSERR_INVALHANDLE;
   auto lk = s->engine->Lock();
   if (s->closed) return MMSYSERR_INVALHANDLE;
@@ -250,12 +237,7 @@ MMRESULT midiStreamOpen(HMIDISTRM* stream, UINT* deviceId, DWORD cMidi, DWORD_PT
   auto s = std::make_shared<Stream>();
   s->callbackThread = kind == CALLBACK_THREAD ? static_cast<DWORD>(callback) : 0;
   s->engine = engine;
-  {
-    Registry& r = TheRegistry();
-    std::lock_guard lk(r.mu);
-    s->handle = HMIDISTRM{r.next++};
-    r.open.emplace(s->handle.id, s);
-  }
+  s->handle = Streams().Add(s);  // read only by the engine, which gets the stream below
   {
     auto lk = engine->Lock();
     engine->Add(s.get());
@@ -265,15 +247,8 @@ MMRESULT midiStreamOpen(HMIDISTRM* stream, UINT* deviceId, DWORD cMidi, DWORD_PT
 }
 
 MMRESULT midiStreamClose(HMIDISTRM stream) {
-  std::shared_ptr<Stream> s;
-  {
-    Registry& r = TheRegistry();
-    std::lock_guard lk(r.mu);
-    const auto it = r.open.find(stream.id);
-    if (it == r.open.end()) return MMSYSERR_INVALHANDLE;
-    s = std::move(it->second);
-    r.open.erase(it);
-  }
+  const std::shared_ptr<Stream> s = Streams().Take(stream);
+  if (!s) return MMSYSERR_INVALHANDLE;
   {
     auto lk = s->engine->Lock();
     s->engine->StopStream(*s);

@@ -1,9 +1,9 @@
 #include "platform/audio/mmio.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <mutex>
+#include "platform/core/handle_table.h"
 #include "platform/fs/files.h"
 
 namespace plat {
@@ -15,22 +15,9 @@ struct RiffFile {
   std::mutex mu;  // one call at a time on a handle
 };
 
-struct Handles {
-  std::mutex mu;
-  std::map<std::uint32_t, std::shared_ptr<RiffFile>> open;
-  std::uint32_t next = 1;
-};
-
-Handles& TheHandles() {
-  static Handles handles;
-  return handles;
-}
-
-std::shared_ptr<RiffFile> Find(HMMIO h) {
-  Handles& hs = TheHandles();
-  std::lock_guard lk(hs.mu);
-  const auto it = hs.open.find(h.id);
-  return it == hs.open.end() ? nullptr : it->second;
+HandleTable<RiffFile, HMMIO>& Files() {
+  static HandleTable<RiffFile, HMMIO> table;
+  return table;
 }
 
 bool ReadAt(RiffFile& f, std::uint64_t at, void* out, std::size_t n) {
@@ -56,28 +43,13 @@ HMMIO mmioOpen(const char* path, DWORD flags) {
   const long size = std::ftell(f->file.get());
   if (size < 0 || std::fseek(f->file.get(), 0, SEEK_SET) != 0) return {};
   f->size = static_cast<std::uint64_t>(size);
-  Handles& hs = TheHandles();
-  std::lock_guard lk(hs.mu);
-  const std::uint32_t id = hs.next++;
-  hs.open.emplace(id, std::move(f));
-  return HMMIO{id};
+  return Files().Add(std::move(f));
 }
 
-MMRESULT mmioClose(HMMIO h, UINT) {
-  std::shared_ptr<RiffFile> f;
-  {
-    Handles& hs = TheHandles();
-    std::lock_guard lk(hs.mu);
-    const auto it = hs.open.find(h.id);
-    if (it == hs.open.end()) return MMSYSERR_INVALHANDLE;
-    f = std::move(it->second);
-    hs.open.erase(it);
-  }
-  return MMSYSERR_NOERROR;
-}
+MMRESULT mmioClose(HMMIO h, UINT) { return Files().Take(h) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE; }
 
 LONG mmioRead(HMMIO h, char* buffer, LONG count) {
-  const std::shared_ptr<RiffFile> f = Find(h);
+  const std::shared_ptr<RiffFile> f = Files().Find(h);
   if (!f || !buffer || count < 0) return -1;
   std::lock_guard lk(f->mu);
   const std::size_t got = std::fread(buffer, 1, static_cast<std::size_t>(count), f->file.get());
@@ -86,7 +58,7 @@ LONG mmioRead(HMMIO h, char* buffer, LONG count) {
 }
 
 MMRESULT mmioDescend(HMMIO h, MMCKINFO* ck, const MMCKINFO* parent, UINT flags) {
-  const std::shared_ptr<RiffFile> f = Find(h);
+  const std::shared_ptr<RiffFile> f = Files().Find(h);
   if (!f) return MMSYSERR_INVALHANDLE;
   if (!ck) return MMSYSERR_INVALPARAM;
   std::lock_guard lk(f->mu);
@@ -129,7 +101,7 @@ MMRESULT mmioDescend(HMMIO h, MMCKINFO* ck, const MMCKINFO* parent, UINT flags) 
 }
 
 MMRESULT mmioAscend(HMMIO h, MMCKINFO* ck, UINT) {
-  const std::shared_ptr<RiffFile> f = Find(h);
+  const std::shared_ptr<RiffFile> f = Files().Find(h);
   if (!f) return MMSYSERR_INVALHANDLE;
   if (!ck) return MMSYSERR_INVALPARAM;
   std::lock_guard lk(f->mu);

@@ -77,6 +77,12 @@ std::FILE* fopen(const char* path, const char* mode) {
 
 UniqueFile OpenFile(const char* path, const char* mode) { return UniqueFile(plat::fopen(path, mode)); }
 
+bool CloseFile(UniqueFile& file) {
+  if (!file) return true;
+  const bool bWriteOk = std::ferror(file.get()) == 0;
+  return std::fclose(file.release()) == 0 && bWriteOk;
+}
+
 DWORD GetFileAttributes(const char* path) {
   const auto os = OsPathOf(path);
   struct stat st {};

@@ -33,6 +33,9 @@ struct FileCloser {
 };
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 UniqueFile OpenFile(const char* path, const char* mode);
+// Closes the file now (it is empty afterwards): true when everything written reached it, that is
+// no write failed and the close succeeded; true for an empty one.
+bool CloseFile(UniqueFile& file);
 
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;

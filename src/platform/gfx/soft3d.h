@@ -34,7 +34,6 @@
 #include <string>
 #include <vector>
 #include "platform/core/win_types.h"
-#include "platform/core/win_types.h"
 
 namespace plat::d3d {
 

@@ -26,7 +26,6 @@
 #include <vector>
 #include "platform/core/win_types.h"
 #include "platform/gfx/pixel_formats.h"
-#include "platform/core/win_types.h"
 #include "platform/gfx/softgdi.h"
 
 namespace plat::dd {

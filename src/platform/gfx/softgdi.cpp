@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "platform/core/handle_table.h"
 #include "platform/gfx/bmp_reader.h"
 #include "platform/gfx/font_raster.h"
 #include "platform/gfx/softdd.h"
@@ -66,42 +66,17 @@ struct DeviceContext {
   }
 };
 
-// Handles of one kind of object; numbers are never reused.
-template <typename T>
-class HandleTable {
- public:
-  std::uint32_t Add(std::shared_ptr<T> object) {
-    std::lock_guard lock(mutex_);
-    const std::uint32_t id = next_++;
-    objects_.emplace(id, std::move(object));
-    return id;
-  }
-  std::shared_ptr<T> Find(std::uint32_t id) {
-    std::lock_guard lock(mutex_);
-    auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : it->second;
-  }
-  bool Remove(std::uint32_t id) {
-    std::lock_guard lock(mutex_);
-    return objects_.erase(id) > 0;
-  }
-
- private:
-  std::mutex mutex_;
-  std::uint32_t next_ = kStockId + 1;
-  std::unordered_map<std::uint32_t, std::shared_ptr<T>> objects_;
-};
-
-HandleTable<DibSection>& Bitmaps() {
-  static HandleTable<DibSection> table;
+// One table for each kind of object; the numbers after the stock objects' are given out.
+HandleTable<DibSection, HBITMAP>& Bitmaps() {
+  static HandleTable<DibSection, HBITMAP> table(kStockId + 1);
   return table;
 }
-HandleTable<GdiFont>& Fonts() {
-  static HandleTable<GdiFont> table;
+HandleTable<GdiFont, HFONT>& Fonts() {
+  static HandleTable<GdiFont, HFONT> table(kStockId + 1);
   return table;
 }
-HandleTable<DeviceContext>& Contexts() {
-  static HandleTable<DeviceContext> table;
+HandleTable<DeviceContext, HDC>& Contexts() {
+  static HandleTable<DeviceContext, HDC> table(kStockId + 1);
   return table;
 }
 
@@ -273,7 +248,7 @@ void StretchPixels(PixelView& dst, int x, int y, int cx, int cy, const PixelView
   }
 }
 
-HDC AddContext(std::shared_ptr<DeviceContext> dc) { return HDC{Contexts().Add(std::move(dc))}; }
+HDC AddContext(std::shared_ptr<DeviceContext> dc) { return Contexts().Add(std::move(dc)); }
 
 }  // namespace
 
@@ -302,7 +277,7 @@ HBITMAP LoadImageA(const char* name, UINT type, int cx, int cy, UINT fuLoad) {
     std::swap_ranges(dib->bits.begin() + static_cast<std::ptrdiff_t>(top) * dib->stride,
                      dib->bits.begin() + static_cast<std::ptrdiff_t>(top + 1) * dib->stride,
                      dib->bits.begin() + static_cast<std::ptrdiff_t>(bottom) * dib->stride);
-  return HBITMAP{Bitmaps().Add(std::move(dib))};
+  return Bitmaps().Add(std::move(dib));
 }
 
 namespace {
@@ -311,7 +286,7 @@ bool FillBitmap(HBITMAP h, BITMAP& bm, std::shared_ptr<DibSection>* dibOut) {
     bm = BITMAP{0, 1, 1, 2, 1, 1, nullptr};
     return true;
   }
-  std::shared_ptr<DibSection> dib = Bitmaps().Find(h.id);
+  std::shared_ptr<DibSection> dib = Bitmaps().Find(h);
   if (!dib) return false;
   bm.bmType = 0;
   bm.bmWidth = dib->width;
@@ -352,7 +327,7 @@ int GetObject(HBITMAP h, int cbBuffer, DIBSECTION* out) {
 
 BOOL DeleteObject(HBITMAP h) {
   if (h.id == kStockId) return TRUE;
-  return Bitmaps().Remove(h.id) ? TRUE : FALSE;
+  return Bitmaps().Take(h) ? TRUE : FALSE;
 }
 
 HDC CreateCompatibleDC(HDC) { return AddContext(std::make_shared<DeviceContext>()); }
@@ -373,16 +348,16 @@ HDC GetDC(HWND) {
   return AddContext(std::move(dc));
 }
 
-int ReleaseDC(HWND, HDC hdc) { return Contexts().Remove(hdc.id) ? 1 : 0; }
+int ReleaseDC(HWND, HDC hdc) { return Contexts().Take(hdc) ? 1 : 0; }
 
-BOOL DeleteDC(HDC hdc) { return Contexts().Remove(hdc.id) ? TRUE : FALSE; }
+BOOL DeleteDC(HDC hdc) { return Contexts().Take(hdc) ? TRUE : FALSE; }
 
 HBITMAP SelectObject(HDC hdc, HBITMAP h) {
-  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc.id);
+  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc);
   if (!dc || dc->kind != DeviceContext::Kind::kMemory) return HBITMAP{};
   std::shared_ptr<DibSection> dib;
   if (h.id != kStockId) {
-    dib = Bitmaps().Find(h.id);
+    dib = Bitmaps().Find(h);
     if (!dib) return HBITMAP{};
   }
   const HBITMAP previous = dc->bitmapHandle;
@@ -393,11 +368,11 @@ HBITMAP SelectObject(HDC hdc, HBITMAP h) {
 }
 
 HFONT SelectObject(HDC hdc, HFONT h) {
-  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc.id);
+  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc);
   if (!dc) return HFONT{};
   std::shared_ptr<GdiFont> font;
   if (h.id != kStockId) {
-    font = Fonts().Find(h.id);
+    font = Fonts().Find(h);
     if (!font) return HFONT{};
   }
   const HFONT previous = dc->fontHandle;
@@ -407,7 +382,7 @@ HFONT SelectObject(HDC hdc, HFONT h) {
 }
 
 UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors) {
-  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc.id);
+  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc);
   if (!dc || !dc->bitmap || !colors) return 0;
   const std::vector<RGBQUAD>& table = dc->bitmap->colorTable;
   if (start >= table.size()) return 0;
@@ -417,7 +392,7 @@ UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc.id);
+  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc);
   if (!dc) return 0;
   switch (index) {
     case BITSPIXEL:
@@ -433,8 +408,8 @@ int GetDeviceCaps(HDC hdc, int index) {
 BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int sx, int sy, int scx, int scy,
                 DWORD rop) {
   if (rop != SRCCOPY) return FALSE;
-  std::shared_ptr<DeviceContext> d = Contexts().Find(dst.id);
-  std::shared_ptr<DeviceContext> s = Contexts().Find(src.id);
+  std::shared_ptr<DeviceContext> d = Contexts().Find(dst);
+  std::shared_ptr<DeviceContext> s = Contexts().Find(src);
   if (!d || !s) return FALSE;
   PixelView* dv = d->Target();
   PixelView* sv = s->Target();
@@ -459,34 +434,34 @@ HFONT CreateFontA(int height, int width, int, int, int weight, DWORD italic, DWO
   spec.italic = italic != 0;
   std::shared_ptr<FontFace> ff = FontFace::Open(spec, GlyphMode::kMono);
   if (!ff) return HFONT{};
-  return HFONT{Fonts().Add(std::make_shared<GdiFont>(GdiFont{std::move(ff)}))};
+  return Fonts().Add(std::make_shared<GdiFont>(GdiFont{std::move(ff)}));
 }
 
 BOOL DeleteObject(HFONT h) {
   if (h.id == kStockId) return TRUE;
-  return Fonts().Remove(h.id) ? TRUE : FALSE;
+  return Fonts().Take(h) ? TRUE : FALSE;
 }
 
 int SetBkMode(HDC hdc, int mode) {
-  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc.id);
+  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc);
   if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
   return std::exchange(dc->bkMode, mode);
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
-  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc.id);
+  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc);
   if (!dc) return CLR_INVALID;
   return std::exchange(dc->textColor, color & 0x00FFFFFFu);
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
-  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc.id);
+  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc);
   if (!dc) return CLR_INVALID;
   return std::exchange(dc->bkColor, color & 0x00FFFFFFu);
 }
 
 BOOL TextOutA(HDC hdc, int x, int y, const char* text, int c) {
-  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc.id);
+  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc);
   if (!dc || c < 0 || (c > 0 && !text)) return FALSE;
   FontFace* face = FaceOf(*dc);
   if (!face) return FALSE;
@@ -513,7 +488,7 @@ BOOL TextOutA(HDC hdc, int x, int y, const char* text, int c) {
 }
 
 BOOL GetTextExtentPoint32A(HDC hdc, const char* text, int c, SIZE* size) {
-  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc.id);
+  std::shared_ptr<DeviceContext> dc = Contexts().Find(hdc);
   if (!dc || !size || c < 0 || (c > 0 && !text)) return FALSE;
   FontFace* face = FaceOf(*dc);
   if (!face) return FALSE;

@@ -79,6 +79,17 @@ Converter& ToSjis() {
 
 }  // namespace
 
+int CountSjisChars(std::string_view text) {
+  int n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') continue;
+    if (IsSjisLeadByte(c) && i + 1 < text.size() && IsSjisTrailByte(static_cast<unsigned char>(text[i + 1]))) ++i;
+    ++n;
+  }
+  return n;
+}
+
 std::optional<std::string> SjisToUtf8(std::string_view sjis) { return FromSjis().Convert(sjis, false); }
 
 std::optional<std::string> Utf8ToSjis(std::string_view utf8) { return ToSjis().Convert(utf8, false); }

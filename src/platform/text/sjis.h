@@ -11,6 +11,10 @@ constexpr bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F)
 // 0x40..0x7E and 0x80..0xFC.
 constexpr bool IsSjisTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
+// Characters of a text: a lead byte followed by a trail byte is one, a line feed none, any other
+// byte one.
+int CountSjisChars(std::string_view text);
+
 // nullopt when the text holds a sequence the other side cannot represent.
 std::optional<std::string> SjisToUtf8(std::string_view sjis);
 std::optional<std::string> Utf8ToSjis(std::string_view utf8);

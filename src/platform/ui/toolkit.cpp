@@ -5,6 +5,8 @@
 #include "platform/core/messages.h"
 #include "platform/ui/box_service.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/window/game_window.h"
+#include "platform/window/window_events.h"
 
 namespace plat::ui {
 namespace {
@@ -15,8 +17,6 @@ std::atomic<DWORD> g_nDialogThread{0};
 
 std::mutex g_responderMutex;
 Responder g_responder;
-
-std::function<void()> g_modalPump;  // dialog thread only
 
 }  // namespace
 
@@ -39,7 +39,6 @@ Toolkit CurrentToolkit() { return g_toolkit.load(); }
 
 bool IsDialogThread() { return !g_bInitialised.load() || GetCurrentThreadId() == g_nDialogThread.load(); }
 
-void SetModalPump(std::function<void()> pump) { g_modalPump = std::move(pump); }
 
 POINT ScriptedCursorPos() { return detail::ScriptedCursor(); }
 
@@ -78,8 +77,10 @@ bool PumpThreadMessages() {
   return true;
 }
 
+// Every turn of a modal loop (dialogs, boxes, file dialogs), after the dialog thread's messages:
+// the game window's own pump, so that it keeps drawing.
 void RunModalPump() {
-  if (g_modalPump) g_modalPump();
+  if (window::HasGameWindow()) window::PumpGameWindow();
 }
 
 }  // namespace detail

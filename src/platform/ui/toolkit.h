@@ -25,9 +25,6 @@ bool AdoptDialogThread();
 // The thread that shows dialogs (the one that called InitDialogToolkit); true before the call.
 bool IsDialogThread();
 
-// Run on every turn of a modal loop (dialogs, boxes, file dialogs), after the dialog thread's
-// messages: the main window's own pump, so that it keeps drawing. Empty: none.
-void SetModalPump(std::function<void()> pump);
 
 // Scripted mode: where SetCursorPos last put the cursor.
 POINT ScriptedCursorPos();

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include "platform/core/win_types.h"
-#include "platform/core/win_types.h"
 
 namespace plat {
 
