@@ -18,10 +18,13 @@ xvfb-run -a -s "-screen 0 1024x768x24" \
   ctest --test-dir "$root/build/asan" --output-on-failure -j "$jobs"
 
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=thread >/dev/null
-# The platform and base services and the sound (the MIDI callback thread).
-cmake --build "$root/build/tsan" -j "$jobs" --target test_platform test_base test_sound
+# The platform and base services, the sound (the MIDI callback thread) and the start-up (the game
+# and loader threads; the whole player runs under Xvfb).
+cmake --build "$root/build/tsan" -j "$jobs" --target test_platform test_base test_sound test_game_window make-project quillmoor
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L unit -R '^(platform|base|sound)\.'
+xvfb-run -a -s "-screen 0 1024x768x24" \
+  ctest --test-dir "$root/build/tsan" --output-on-failure -L window -R '^game\.'
 
 # Benchmarks are run (Release), never asserted: each prints its figures as ratios to a peer.
 cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_TESTS=OFF -DQM_BENCH=ON >/dev/null

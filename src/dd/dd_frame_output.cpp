@@ -79,6 +79,11 @@ void cDDFrameOutput::BltToWindow() {
   lpPrimary->Blt(&rcWindow, BackBuffer.lpDDS->lpDDSurface, nullptr, plat::dd::DDBLT_WAIT, nullptr);
 }
 
+void cDDFrameOutput::RepaintWindow() {
+  const std::unique_lock lock(m_FrameMutex, std::try_to_lock);
+  if (lock.owns_lock()) BltToWindow();
+}
+
 void cDDFrameOutput::BltToPrimary() {
   if (DDSurface(g_PrimarySurface) == nullptr) return;
   DDBlt(&g_PrimarySurface, 0, 0, 640, 480, &BackBuffer, 0, 0, 0);

@@ -8,6 +8,7 @@
 // the digit strips.
 #pragma once
 #include <functional>
+#include <mutex>
 #include <vector>
 #include "dd/dd_types.h"
 #include "dd/frame_output.h"
@@ -22,6 +23,7 @@ class cDDFrameOutput : public cFrameOutput {
   // each round is a control point of the platform's threads (suspension and ending take effect
   // there) and hands the processor on. It never sleeps.
   void OnFrameWait() override;
+  std::unique_lock<std::mutex> HoldFrame() override { return std::unique_lock(m_FrameMutex); }
 
   // DirectDraw: the primary surface reports DDERR_SURFACELOST.
   bool IsPrimaryLost() override;
@@ -39,6 +41,9 @@ class cDDFrameOutput : public cFrameOutput {
   // the 640 x 480 BackBuffer copied onto the primary surface; a flip of the chain.
   void WaitForVerticalBlank() override;
   void BltToWindow() override;
+  // WM_PAINT under DirectDraw: BackBuffer into the window as BltToWindow, unless a frame is being
+  // drawn (the frame's own presentation follows then).
+  void RepaintWindow();
   void BltToPrimary() override;
   void Flip() override;
   // Font 1 of g_Font in a box fitted to the text at (495, 463) of BackBuffer.
@@ -55,6 +60,7 @@ class cDDFrameOutput : public cFrameOutput {
 
  private:
   bool m_bNoFlip = false;
+  std::mutex m_FrameMutex;  // HoldFrame
   std::vector<std::function<bool()>> m_RestoreCollections;  // false: a reload failed
 };
 

@@ -2,6 +2,7 @@
 // the installed output (the DD library's, dd/dd_frame_output.h, once the display is open), and its
 // tests a recording one.
 #pragma once
+#include <mutex>
 #include "base/installed.h"
 
 // The default does nothing: DirectDraw in a window, nothing ever lost, nothing drawn.
@@ -14,6 +15,9 @@ class cFrameOutput {
   virtual bool IsNoFlip() { return false; }
   // Called on every round of the busy frame wait.
   virtual void OnFrameWait() {}
+  // Held by the game thread from the start of a frame's drawing to its presentation, so that no
+  // other thread reads the back buffer half drawn.
+  virtual std::unique_lock<std::mutex> HoldFrame() { return {}; }
   // DirectDraw: whether the primary surface reports its surfaces lost; DDRestore; the restore of
   // the surface collections and the digit surfaces (false when a reload failed).
   virtual bool IsPrimaryLost() { return false; }

@@ -36,7 +36,7 @@ bool IsDirectDraw() { return static_cast<bool>(g_lpDD); }
 
 // WM_PAINT under DirectDraw: the back buffer into the window.
 void Repaint() {
-  if (IsDirectDraw() && g_PrimarySurface.lpDDS) DDFrameOutput().BltToWindow();
+  if (IsDirectDraw() && g_PrimarySurface.lpDDS) DDFrameOutput().RepaintWindow();
 }
 
 // WM_QUERYNEWPALETTE under DirectDraw.

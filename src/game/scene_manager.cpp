@@ -129,6 +129,7 @@ int cSceneManager::Step() {
   StartStopwatch();
   if (!FrameOutput().Get().IsDirect3D() && RestoreLostSurfaces() == 0) return 0;
   ReadInput(g_KeyInput);
+  const std::unique_lock frame = FrameOutput().Get().HoldFrame();
   RunGuarded("SwitchScene", [this] { SwitchScene(m_nScene); });
   if (cScene* pScene = GetScene(m_nScene)) RunGuarded("Run", [pScene] { pScene->Run(); });
   const int nFps = GetFps();

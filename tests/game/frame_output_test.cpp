@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -208,6 +209,28 @@ TEST_F(FrameOutputStateTest, FollowsTheDisplayAndDoesNothingWhileItIsClosed) {
   output.SetNoFlip(true);
   EXPECT_TRUE(output.IsNoFlip());
   output.SetNoFlip(false);
+}
+
+// A repaint by the main thread shows the back buffer only between frames: while the game thread
+// holds the frame (drawing it), the repaint leaves the window to that frame's presentation.
+TEST_F(FrameOutputStateTest, ARepaintWaitsForNoFrameAndSkipsOneBeingDrawn) {
+  ASSERT_TRUE(Open({0, 32, 1}));
+  cDDFrameOutput& output = DDFrameOutput();
+  plat::window::ClearPresentedFrames();
+  std::atomic<bool> bHeld{false};
+  std::atomic<bool> bRelease{false};
+  std::thread game([&] {
+    const std::unique_lock frame = output.HoldFrame();
+    bHeld = true;
+    while (!bRelease) std::this_thread::yield();
+  });
+  while (!bHeld) std::this_thread::yield();
+  output.RepaintWindow();
+  EXPECT_EQ(plat::window::PresentedFrameSerial(), 0u);
+  bRelease = true;
+  game.join();
+  output.RepaintWindow();
+  EXPECT_GT(plat::window::PresentedFrameSerial(), 0u);
 }
 
 // ---- Lost DirectDraw surfaces
