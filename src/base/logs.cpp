@@ -15,6 +15,7 @@ constexpr std::size_t kLogFormatBuffer = 1024;  // WriteLogDebug, WriteLogBox: 1
 // The report: its path, and the lock that keeps each open-append-close whole.
 std::mutex g_reportMutex;
 std::string g_strLogPath;
+std::string g_strLastLine;  // the last line WriteLog, WriteLogDebug or WriteLogBox wrote
 
 // The trace log.
 std::mutex g_traceMutex;
@@ -41,13 +42,16 @@ bool CloseChecked(plat::UniqueFile file) {
   return std::fclose(file.release()) == 0 && bWriteOk;
 }
 
-// Appends `text` and, with bLineEnd, "\n" to the report.
+// Appends `text` and, with bLineEnd, "\n" to the report; a line is remembered as the last one.
 int AppendToReport(std::string_view text, bool bLineEnd) {
   std::lock_guard lock(g_reportMutex);
   plat::UniqueFile file = OpenReport();
   if (!file) return 0;
   std::fwrite(text.data(), 1, text.size(), file.get());
-  if (bLineEnd) std::fputc('\n', file.get());
+  if (bLineEnd) {
+    std::fputc('\n', file.get());
+    g_strLastLine = text;
+  }
   return CloseChecked(std::move(file)) ? 1 : 0;
 }
 
@@ -92,15 +96,26 @@ int SetLogFile(const char* path) {
 }
 
 int WriteLog(const char* format, ...) {
-  std::lock_guard lock(g_reportMutex);
-  plat::UniqueFile file = OpenReport();
-  if (!file) return 0;
   va_list args;
   va_start(args, format);
-  std::vfprintf(file.get(), format, args);
+  va_list sized;
+  va_copy(sized, args);
+  const int n = std::vsnprintf(nullptr, 0, format, sized);
+  va_end(sized);
+  std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
   va_end(args);
-  std::fputc('\n', file.get());
-  return CloseChecked(std::move(file)) ? 1 : 0;
+  return AppendToReport(text, true);
+}
+
+std::string LastReportLine() {
+  std::lock_guard lock(g_reportMutex);
+  return g_strLastLine;
+}
+
+void ForgetLastReportLine() {
+  std::lock_guard lock(g_reportMutex);
+  g_strLastLine.clear();
 }
 
 int WriteLogText(std::string_view text) { return AppendToReport(text, false); }

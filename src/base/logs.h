@@ -27,6 +27,10 @@ int WriteLogBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Appends `text` as it stands, with no line end of its own; 1, or 0 when the report cannot be
 // opened. The report sections (machine, display) write through this.
 int WriteLogText(std::string_view text);
+// The last line WriteLog, WriteLogDebug or WriteLogBox wrote to the report (empty when none was
+// written since ForgetLastReportLine).
+std::string LastReportLine();
+void ForgetLastReportLine();
 // The machine description (base/system_report.h).
 int WriteSystemReport();
 

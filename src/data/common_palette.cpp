@@ -19,7 +19,7 @@ const cPaletteKindRegistration g_PaletteKindRegistration;
 template <class T>
 void ResetEntryZeroAndFlags(cArray<T>& table) {
   if (table.empty()) return;
-  table[0] = T();
+  table[0].Clear();
   for (T& e : table) e.m_InheritFlags.assign(e.m_InheritFlags.size(), 0);
 }
 

@@ -81,8 +81,8 @@ void cEdShot::Load(cRecordReader& r) {
   if (nVersion < CURRENT_DATA_VERSION) {
     if (nVersion < 158) m_bMirrorAngle = 0;
     if (nVersion < 197) m_nSettingG = m_nSettingF;
-    // The scroll sync is stored from 211 on; older files take it from the orbit.
-    if (nVersion < 211) {
+    // The scroll sync is stored from 211 on, but files below 212 take it from the orbit.
+    if (nVersion < 212) {
       m_bScrollSync = m_nOrbit >= SHOT_ORBIT_HOME_PLAYER && m_nOrbit <= SHOT_ORBIT_HOME_NEAREST_NEXT;
     }
     if (nVersion < 213) {

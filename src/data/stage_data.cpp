@@ -389,9 +389,9 @@ void cStageData::LoadStage(cRecordReader& r, const STAGELOADCONTROL& control) {
 }
 
 void cStageData::ResetKindEntryZero() {
-  if (!m_vBlockKinds.empty()) m_vBlockKinds[0] = cBlockData();
-  if (!m_vCharaKinds.empty()) m_vCharaKinds[0] = cCharaData();
-  if (!m_vItemKinds.empty()) m_vItemKinds[0] = cItemData();
+  if (!m_vBlockKinds.empty()) m_vBlockKinds[0].Clear();
+  if (!m_vCharaKinds.empty()) m_vCharaKinds[0].Clear();
+  if (!m_vItemKinds.empty()) m_vItemKinds[0].Clear();
 }
 
 void cStageData::Migrate(int nVersion) {

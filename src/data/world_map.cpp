@@ -200,7 +200,9 @@ int cWorldMapData::SetSize(int nWidth, int nHeight) {
 }
 
 int cWorldMapData::Normalize() {
-  const std::int64_t nEntries = GridEntriesFor(m_nWidth, m_nHeight);
+  if (m_nWidth < 0 || m_nHeight < 0) return 0;
+  const bool bEmpty = m_nWidth == 0 || m_nHeight == 0;
+  const std::int64_t nEntries = bEmpty ? 0 : GridEntriesFor(m_nWidth, m_nHeight);
   if (nEntries < 0) return 0;
   if (nEntries > static_cast<std::int64_t>(m_Grid.size()) + kMaxPadEntries) return 0;
 
@@ -213,13 +215,14 @@ int cWorldMapData::Normalize() {
     const int nOldShift = m_nPitchShift;
     m_nPitch = nPitch;
     m_nPitchShift = nShift;
-    if (nOldShift != nShift && nOldShift >= 0 && nOldShift <= kMaxShift)
+    if (!bEmpty && nOldShift != nShift && nOldShift >= 0 && nOldShift <= kMaxShift)
       RelayGrid(m_nWidth, m_nHeight, nOldShift);
   }
   if (static_cast<std::int64_t>(m_Grid.size()) < nEntries) m_Grid.resize(static_cast<std::size_t>(nEntries), 0);
 
-  m_nStartX = std::clamp(m_nStartX, 0, m_nWidth - 1);
-  m_nStartY = std::clamp(m_nStartY, 0, m_nHeight - 1);
+  // A map of no cells keeps a start outside it (one before its end).
+  m_nStartX = bEmpty ? std::min(m_nStartX, m_nWidth - 1) : std::clamp(m_nStartX, 0, m_nWidth - 1);
+  m_nStartY = bEmpty ? std::min(m_nStartY, m_nHeight - 1) : std::clamp(m_nStartY, 0, m_nHeight - 1);
 
   for (cWorldChip& chip : m_Chips) chip.ValidateRecord();
   for (std::size_t i = 0; i < m_Events.size();) {
@@ -265,6 +268,14 @@ cWorldEvent* cWorldMapData::SearchWorldEntry(int nX, int nY) {
     if (ev.m_nX == nX && ev.m_nY == nY) return &ev;
   }
   return nullptr;
+}
+
+int cWorldMapData::GetChip(int nX, int nY) const {
+  if (nX < 0 || nY < 0 || nX >= m_nWidth || nY >= m_nHeight) return 0;
+  if (m_nPitchShift < 0 || m_nPitchShift > kMaxShift) return 0;
+  const std::int64_t at = nX + (static_cast<std::int64_t>(nY) << m_nPitchShift);
+  if (at >= static_cast<std::int64_t>(m_Grid.size())) return 0;
+  return m_Grid[static_cast<std::size_t>(at)];
 }
 
 cWorldEvent* cWorldMapData::FindWorldEntry(int nX, int nY) { return SearchWorldEntry(nX, nY); }

@@ -77,14 +77,17 @@ class cWorldMapData : public cRecord {
   void DescribeTables(cRecordVisitor& v) override;
 
   // Keeps the start inside the map, the pitch matched to the width and the grid at least
-  // pitch x height entries long (missing entries 0); drops points outside the map. 0 when the
-  // map's size is unusable (a side below 1, a grid beyond kMaxGridEntries, or more than
-  // kMaxPadEntries entries missing); nothing is changed then.
+  // pitch x height entries long (missing entries 0); drops points outside the map. A side of 0
+  // makes a map of no cells (every point dropped, the grid as loaded). 0 when the map's size is
+  // unusable (a negative side, a grid beyond kMaxGridEntries, or more than kMaxPadEntries entries
+  // missing); nothing is changed then.
   int Normalize();
   // 1 done, 0 refused (a side of 0, or a grid beyond kMaxGridEntries). Cells inside both the old
   // and the new size keep their chips.
   int SetSize(int nWidth, int nHeight);
   static void PitchForWidth(int nWidth, int& nPitch, int& nShift);
+  // The chip number of cell (nX, nY); 0 for a cell outside the map or beyond the grid.
+  int GetChip(int nX, int nY) const;
   // The first point at the cell, or null.
   cWorldEvent* FindWorldEntry(int nX, int nY);
   cWorldEvent* SearchWorldEntry(int nX, int nY);

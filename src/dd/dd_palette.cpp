@@ -32,11 +32,11 @@ class TemporarySurface {
   int code_ = 0;
 };
 
-// The colour of the picture's top-left pixel as the file holds it.
-std::optional<plat::Xrgb> TopLeftColour(const char* szFileName) {
+// Colour-table entry 0 of an 8-bit picture; none for a picture of another depth.
+std::optional<plat::RGBQUAD> EightBitEntryZero(const char* szFileName) {
   const std::optional<plat::BmpImage> image = plat::ReadBmpFile(szFileName);
-  if (!image || image->width <= 0 || image->height <= 0) return std::nullopt;
-  return image->PixelXrgb(0, 0);
+  if (!image || image->bitsPerPixel != 8 || image->colorTable.empty()) return std::nullopt;
+  return image->colorTable[0];
 }
 
 void StoreBgr(BYTE (&bytes)[3], BYTE r, BYTE g, BYTE b) {
@@ -92,12 +92,12 @@ int DDSetTransmit(const char* szFileName) {
   const int nBpp = g_DDState.nBpp;
   if (nBpp == 16) {
     g_dwTransparent = plat::LoadPixel(first, 2);
-    // The colour the images are compared with (DirectDraw) or keyed by (Direct3D) is the picture's
-    // own top-left colour.
-    if (const std::optional<plat::Xrgb> c = TopLeftColour(szFileName)) {
-      StoreBgr(Transparent16Bytes(), plat::XrgbRed(*c), plat::XrgbGreen(*c), plat::XrgbBlue(*c));
-      // What an opaque copy shows on the back buffer where the picture is transparent.
-      if (DDIsD3D()) g_lpDeviceData->wKeyColor16 = static_cast<WORD>(plat::PackXrgb(plat::kPixelFormatA1R5G5B5, *c));
+    // Direct3D keys the images by the colour of an 8-bit picture's entry 0.
+    if (DDIsD3D()) {
+      lock.Close();
+      if (const std::optional<plat::RGBQUAD> c = EightBitEntryZero(szFileName)) {
+        DDSetTransmitRgb(c->rgbRed, c->rgbGreen, c->rgbBlue);
+      }
     }
   } else if (!DDIsD3D()) {
     if (nBpp == 8) {
@@ -117,6 +117,11 @@ int DDSetTransmit(const char* szFileName) {
 void DDSetTransmitRgb(BYTE cbRed, BYTE cbGreen, BYTE cbBlue) {
   if (DDIsD3D() ? !g_lpDeviceData : !g_lpDDrawData) return;
   StoreBgr(Transparent16Bytes(), cbRed, cbGreen, cbBlue);
+  // Under Direct3D at 16 bits the clear colour is the loader's key, so the two never disagree.
+  if (DDIsD3D() && g_DDState.nBpp == 16) {
+    const plat::Xrgb c = plat::MakeXrgb(cbRed, cbGreen, cbBlue);
+    g_lpDeviceData->wKeyColor16 = static_cast<WORD>(plat::PackXrgb(plat::kPixelFormatA1R5G5B5, c));
+  }
 }
 
 void DDSetTransmit(BYTE cbRed, BYTE cbGreen, BYTE cbBlue) {

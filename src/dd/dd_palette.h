@@ -16,13 +16,14 @@ extern plat::PALETTEENTRY g_PaletteWork[kPaletteSize];  // working copy (fades, 
 // under DirectDraw the palette object takes them. False when the image cannot be loaded.
 bool DDLoadPaletteFromFile(plat::PALETTEENTRY* lpPalette, const char* szFileName);
 
-// The transparent colour from the top-left pixel of a picture; 1, or 0 when it cannot be loaded
-// or locked.
+// The transparent colour from the top-left pixel of a picture (under Direct3D at 16 bits the
+// colour bytes and the key are those of an 8-bit picture's colour-table entry 0; under DirectDraw
+// at 16 bits only the pixel value is set); 1, or 0 when it cannot be loaded or locked.
 int DDSetTransmit(const char* szFileName);
 // The transparent colour from three bytes (not for DirectDraw 16 bits).
 void DDSetTransmit(BYTE cbRed, BYTE cbGreen, BYTE cbBlue);
 // 16 bits: replaces the stored red, green and blue of the transparent colour (the pixel value
-// stays); nothing without an open display.
+// stays); under Direct3D at 16 bits the key colour follows them. Nothing without an open display.
 void DDSetTransmitRgb(BYTE cbRed, BYTE cbGreen, BYTE cbBlue);
 
 // The pixel or colour value of a palette number in the current mode (0 with a trace line for

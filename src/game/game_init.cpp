@@ -148,14 +148,14 @@ bool OpenDisplayWith(int bDirect3D) {
 bool OpenDisplay(int nCmdShow) {
   if (!OpenDisplayWith(g_SystemIni.m_nDirect3D)) {
     if (g_SystemIni.m_nDirect3D == 0) {
-      WriteLogDebug("DDInit失敗");
+      DebugLog("DDInit失敗");
       return false;
     }
     DDUnInit();
     g_SystemIni.m_nDirect3D = 0;
     ShowMainWindow(nCmdShow);
     if (!OpenDisplayWith(0)) {
-      WriteLogDebug("DDInit失敗");
+      DebugLog("DDInit失敗");
       return false;
     }
   }
@@ -165,7 +165,7 @@ bool OpenDisplay(int nCmdShow) {
   }
   SetDisplayOnDirect3D(IsDirect3D());
   WriteDisplayReport();
-  WriteLogDebug("DDInit成功");
+  DebugLog("DDInit成功");
   return true;
 }
 

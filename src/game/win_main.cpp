@@ -1,5 +1,6 @@
 #include "game/win_main.h"
 
+#include <cstdio>
 #include <cstring>
 #include "base/logs.h"
 #include "base/main_window.h"
@@ -12,6 +13,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/single_instance.h"
 #include "platform/fs/files.h"
+#include "platform/text/sjis.h"
 #include "platform/ui/toolkit.h"
 #include "platform/ui/ui_types.h"
 #include "platform/window/game_window.h"
@@ -87,34 +89,51 @@ int RunMessageLoop() {
   }
 }
 
+// A start that failed: its report line, when one was written, on stderr.
+int FailedStart() {
+  const std::string strLine = LastReportLine();
+  std::fprintf(stderr, "%s: the start failed%s%s\n", kProgramName, strLine.empty() ? "" : ": ",
+               plat::SjisToUtf8Lossy(strLine).c_str());
+  std::fflush(stderr);
+  return 1;
+}
+
 }  // namespace
 
 int WinMain(const std::string& strCmdLine, int nCmdShow) {
   SetDebugLog(0, "ZI_Radi.txt");
+  // A refused second copy changes no file: the running copy's report stays as it is.
+  plat::InstanceLock mutex("ゲーム");
+  if (mutex.AlreadyExists()) {
+    plat::ui::InitDialogToolkit(true);
+    ShowMessageBox("既に起動しています", "二重起動", MB_OK);
+    mutex.Release();
+    return 1;
+  }
   char szReport[plat::MAX_PATH] = "Report_Game.txt";
   MakeAbsolutePath(szReport);
-  if (!SetLogFile(szReport)) return 0;
+  if (!SetLogFile(szReport)) {
+    std::fprintf(stderr, "%s: the start failed: the report \"%s\" cannot be created\n", kProgramName,
+                 plat::SjisToUtf8Lossy(szReport).c_str());
+    mutex.Release();
+    return 1;
+  }
   WriteLog("App : ver %s", kDataVersionText);
   WriteSystemReport();
+  ForgetLastReportLine();
 
   g_bFromEditor = nCmdShow == SW_SHOW;
 
-  plat::InstanceLock mutex("ゲーム");
-  if (mutex.AlreadyExists()) {
-    ShowMessageBox("既に起動しています", "二重起動", MB_OK);
-    mutex.Release();
-    return 0;
-  }
   const cWindowClass windowClass;
   if (!windowClass.IsRegistered()) {
     mutex.Release();
-    return 0;
+    return FailedStart();
   }
   cMainWindowGuard window;
   if (!CreateMainWindow()) {
     ErrorBox("ウインドウが生成出来ません！");
     mutex.Release();
-    return 0;
+    return FailedStart();
   }
   g_MainWindow.CenterOnDesktop();
   if (g_bFromEditor) NotifyEditorStart();
@@ -129,7 +148,7 @@ int WinMain(const std::string& strCmdLine, int nCmdShow) {
     UnInitGame();
     mutex.Release();
     if (g_bFromEditor) NotifyEditorEnd(0);
-    return 0;
+    return FailedStart();
   }
 
   const int nExitCode = RunMessageLoop();

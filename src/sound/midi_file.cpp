@@ -91,10 +91,26 @@ bool IsEndOfTrack(const std::vector<BYTE>& bytes, const SourceEvent& event) {
   return event.byStatus == kMeta && bytes[event.nData] == kEndOfTrackType;
 }
 
+std::uint64_t ChunkLength(const std::vector<BYTE>& bytes, std::size_t at) {
+  const BYTE* p = bytes.data() + at + 4;
+  return static_cast<std::uint64_t>(p[0]) << 24 | static_cast<std::uint64_t>(p[1]) << 16 |
+         static_cast<std::uint64_t>(p[2]) << 8 | p[3];
+}
+
+// Moves `at` past every chunk that is not a track ("MTrk"), each by the length its header gives.
+void SkipOtherChunks(const std::vector<BYTE>& bytes, std::size_t& at) {
+  while (bytes.size() - at >= kChunkHeader && std::memcmp(bytes.data() + at, "MTrk", 4) != 0) {
+    const std::uint64_t end = at + kChunkHeader + ChunkLength(bytes, at);
+    at = static_cast<std::size_t>(std::min<std::uint64_t>(end, bytes.size()));
+  }
+}
+
 // The track whose chunk header is at `at`, up to its end-of-track event: `at` moves past that
-// event, and the next track's chunk header follows directly.
+// event and on to the end the chunk header gives (bytes after the end of track are skipped; a
+// length that ends before the end of track is not followed back).
 Refusal ReadTrack(const std::vector<BYTE>& bytes, int nTrack, std::size_t& at, SourceTracks& tracks) {
   if (bytes.size() - at < kChunkHeader) return kTruncated;
+  const std::uint64_t chunkEnd = at + kChunkHeader + ChunkLength(bytes, at);
   at += kChunkHeader;
   SourceEvent event{0, nTrack, 0, 0, 0};
   for (;;) {
@@ -102,6 +118,7 @@ Refusal ReadTrack(const std::vector<BYTE>& bytes, int nTrack, std::size_t& at, S
     if (IsEndOfTrack(bytes, event)) break;
     tracks.events.push_back(event);
   }
+  if (chunkEnd > at) at = static_cast<std::size_t>(std::min<std::uint64_t>(chunkEnd, bytes.size()));
   tracks.nEndTime = std::max(tracks.nEndTime, event.nTime);
   return nullptr;
 }
@@ -109,6 +126,7 @@ Refusal ReadTrack(const std::vector<BYTE>& bytes, int nTrack, std::size_t& at, S
 Refusal ReadTracks(const std::vector<BYTE>& bytes, int nTracks, SourceTracks& tracks) {
   std::size_t at = kSourceFirstTrack;
   for (int t = 0; t < nTracks; ++t) {
+    SkipOtherChunks(bytes, at);
     if (const Refusal r = ReadTrack(bytes, t, at, tracks)) return r;
   }
   return nullptr;

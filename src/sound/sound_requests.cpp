@@ -31,7 +31,8 @@ void OnPlaySeRequest(plat::WPARAM wParam) {
 }
 
 void OnPlayBgmRequest(plat::WPARAM wParam, plat::LPARAM lParam, cProgressData& live, bool bWorldMapPair) {
-  if (!g_Bgm.bEnabled) return;
+  // The music manager's own operations do nothing while the music is off.
+  if (wParam > static_cast<plat::WPARAM>(kStageSlot)) return;
   const int nSlot = static_cast<int>(wParam);
   int nBgm = 0;
   int bLoop = 0;

@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "data/option_data.h"
 #include "data/system_data.h"
+#include "platform/audio/audio_device.h"
 #include "sound/bgm.h"
 #include "sound/sound_effects.h"
 
@@ -47,6 +48,7 @@ bool InitGameSound(plat::HWND hWnd) {
     DebugLog("DS_Init失敗！");
     return false;
   }
+  if (plat::audio::OpenAudioDriverName() == "dummy") WriteLog("Sound : silent (no sound device)");
   LoadSoundEffects(g_SoundEffects, g_SoundFiles, SeVolumeOfOption(g_OptionData.m_nSeVolume));
   return true;
 }

@@ -25,6 +25,12 @@ bool ReadExactly(plat::HMMIO h, void* out, plat::DWORD bytes) {
   return plat::mmioRead(h, static_cast<char*>(out), static_cast<plat::LONG>(bytes)) == static_cast<plat::LONG>(bytes);
 }
 
+// PCM with at least one channel, a rate, and 8 or 16 bits a sample.
+bool IsPlayablePcm(const plat::WAVEFORMATEX& wfx) {
+  return wfx.wFormatTag == plat::WAVE_FORMAT_PCM && wfx.nChannels != 0 && wfx.nSamplesPerSec != 0 &&
+         (wfx.wBitsPerSample == 8 || wfx.wBitsPerSample == 16);
+}
+
 }  // namespace
 
 bool LoadWaveFile(const char* szFileName, WAVEDATA& wave) {
@@ -42,7 +48,7 @@ bool LoadWaveFile(const char* szFileName, WAVEDATA& wave) {
   if (plat::mmioDescend(h, &chunk, &riff, plat::MMIO_FINDCHUNK) != plat::MMSYSERR_NOERROR) return false;
   plat::WAVEFORMATEX wfx;
   const plat::DWORD cbFormat = std::min<plat::DWORD>(chunk.cksize, sizeof wfx);
-  if (!ReadExactly(h, &wfx, cbFormat) || wfx.wFormatTag != plat::WAVE_FORMAT_PCM) return false;
+  if (!ReadExactly(h, &wfx, cbFormat) || !IsPlayablePcm(wfx)) return false;
   if (plat::mmioAscend(h, &chunk, 0) != plat::MMSYSERR_NOERROR) return false;
 
   chunk = plat::MMCKINFO{};

@@ -61,12 +61,43 @@ TEST(CommonPalette, EntryZeroIsTheDefaultAndTablesAreCompletedToTwo) {
     ASSERT_EQ(pal.m_vBlockKinds.size(), 2u);
     ASSERT_EQ(pal.m_vCharaKinds.size(), 2u);
     ASSERT_EQ(pal.m_vItemKinds.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-      EXPECT_EQ(Body(pal.m_vBlockKinds[i]), DefaultEntry<cBlockData>()) << i;
-      EXPECT_EQ(Body(pal.m_vCharaKinds[i]), DefaultEntry<cCharaData>()) << i;
-      EXPECT_EQ(Body(pal.m_vItemKinds[i]), DefaultEntry<cItemData>()) << i;
-    }
+    // Entry 0 keeps only its conditions (below); entry 1 is the added default.
+    EXPECT_EQ(pal.m_vBlockKinds[0].m_strName, "");
+    EXPECT_EQ(pal.m_vCharaKinds[0].m_nGraphicNumber, 0);
+    EXPECT_EQ(pal.m_vItemKinds[0].m_InheritFlags, cArray<unsigned char>(13, 0));
+    EXPECT_EQ(Body(pal.m_vBlockKinds[1]), DefaultEntry<cBlockData>());
+    EXPECT_EQ(Body(pal.m_vCharaKinds[1]), DefaultEntry<cCharaData>());
+    EXPECT_EQ(Body(pal.m_vItemKinds[1]), DefaultEntry<cItemData>());
   }
+}
+
+// Entry 0 is cleared, not replaced: its cell, its conditions and its flows stay.
+TEST(CommonPalette, EntryZeroKeepsItsCellConditionsAndFlows) {
+  RecordGlobalsGuard guard;
+  Def d = Unusual(11);
+  d.x = 4;
+  d.y = 9;
+  Def chara = Unusual(37);
+  chara.x = 4;
+  chara.y = 9;
+  chara.children = {dfx::Flow(544, {{"m_nID", 2}}, {{{"m_nKind", 1}, {"m_nValue", 2}}})};
+  Def item = Unusual(13);
+  item.x = 4;
+  item.y = 9;
+  const Bytes file = PaletteFile(544, {dfx::Block(544, d)}, {dfx::Chara(544, chara)}, {dfx::Item(544, item)});
+  cCommonPalette pal;
+  ASSERT_EQ(pal.LoadBytes(file.data(), file.size()), 1);
+  const auto expectCleared = [](auto& entry) {
+    EXPECT_EQ(entry.m_strName, "");
+    EXPECT_EQ(entry.m_nGraphicNumber, 0);
+    EXPECT_EQ(entry.m_nX, 4);
+    EXPECT_EQ(entry.m_nY, 9);
+    EXPECT_EQ(entry.m_Conditions.size(), 1u);
+  };
+  expectCleared(pal.m_vBlockKinds[0]);
+  expectCleared(pal.m_vCharaKinds[0]);
+  expectCleared(pal.m_vItemKinds[0]);
+  EXPECT_EQ(pal.m_vCharaKinds[0].m_Flows.size(), 1u);
 }
 
 TEST(CommonPalette, NoEntryKeepsItsInheritanceFlags) {

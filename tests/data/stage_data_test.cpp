@@ -499,8 +499,12 @@ TEST(StageData, KindTablesKeepTheDefaultEntryAndAreCompletedToTwo) {
   odd.name = "odd";
   odd.values = {{"m_nGraphicNumber", 9}, {"m_nInheritSelector", 2}, {"m_nInheritIndex", 1}};
   odd.conds = {{{"m_nKind", 1}}};
+  odd.x = 5;
+  odd.y = 6;
+  Def oddChara = odd;
+  oddChara.children = {dfx::Flow(544, {{"m_nID", 1}}, {{{"m_nKind", 1}, {"m_nValue", 1}}})};
   t.blockKinds = {dfx::Block(544, odd)};
-  t.charaKinds = {dfx::Chara(544, odd), dfx::Chara(544, odd), dfx::Chara(544, odd)};
+  t.charaKinds = {dfx::Chara(544, oddChara), dfx::Chara(544, odd), dfx::Chara(544, odd)};
   t.itemKinds = {dfx::Item(544, odd)};
   const Bytes file = StageFile(544, {}, t);
   cStageData rec;
@@ -508,11 +512,24 @@ TEST(StageData, KindTablesKeepTheDefaultEntryAndAreCompletedToTwo) {
   ASSERT_EQ(rec.m_vBlockKinds.size(), 2u);
   ASSERT_EQ(rec.m_vCharaKinds.size(), 3u);
   ASSERT_EQ(rec.m_vItemKinds.size(), 2u);
-  EXPECT_EQ(Body(rec.m_vBlockKinds[0]), DefaultEntry<cBlockData>());
+  // Entry 0 is cleared: its own fields are the defaults; the cell, the conditions and the flows stay.
+  const auto expectCleared = [](auto& entry, const Bytes& defaultBody, std::size_t nFlags) {
+    EXPECT_EQ(entry.m_strName, "");
+    EXPECT_EQ(entry.m_nInheritSelector, 0);
+    EXPECT_EQ(entry.m_nGraphicNumber, 0);
+    EXPECT_EQ(entry.m_InheritFlags, cArray<unsigned char>(nFlags, 0));
+    EXPECT_EQ(entry.m_nX, 5);
+    EXPECT_EQ(entry.m_nY, 6);
+    EXPECT_EQ(entry.m_Conditions.size(), 1u);
+    EXPECT_NE(Body(entry), defaultBody);
+  };
+  expectCleared(rec.m_vBlockKinds[0], DefaultEntry<cBlockData>(), 11);
+  expectCleared(rec.m_vCharaKinds[0], DefaultEntry<cCharaData>(), 37);
+  expectCleared(rec.m_vItemKinds[0], DefaultEntry<cItemData>(), 13);
+  EXPECT_EQ(rec.m_vCharaKinds[0].m_Flows.size(), 1u);
+  EXPECT_EQ(rec.m_vCharaKinds[0].m_nMaxHP, 10);
   EXPECT_EQ(Body(rec.m_vBlockKinds[1]), DefaultEntry<cBlockData>());
-  EXPECT_EQ(Body(rec.m_vCharaKinds[0]), DefaultEntry<cCharaData>());
   EXPECT_EQ(rec.m_vCharaKinds[2].m_strName, "odd");
-  EXPECT_EQ(Body(rec.m_vItemKinds[0]), DefaultEntry<cItemData>());
 
   // A table of no entries has no default entry: the file is refused.
   for (int nTable = 0; nTable < 3; ++nTable) {

@@ -1,7 +1,9 @@
 // What every file the player writes into user_data shares: a cut file is refused, and a save
 // replaces the old file as a whole or keeps it and reports the failure.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -97,6 +99,28 @@ TEST(UserFiles, EveryCutOfTheReplayPartsIsRefused) {
   }
 }
 
+// A full disk: while it exists, files cannot grow beyond nBytes (writes past it fail).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t nBytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = nBytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
 class UserFileSave : public datatest::DataFolderTest {
  protected:
   void SetUp() override {
@@ -123,22 +147,21 @@ TEST_F(UserFileSave, SaveReplacesTheFileAsAWhole) {
   }
 }
 
-// A full disk (the temporary file is the device that is always full), a folder that does not
-// exist, and a target that cannot be replaced: 0, the old file as it was, no temporary file left.
+// A full disk (files cannot grow), a folder that does not exist, and a target that cannot be
+// replaced: 0, the old file as it was, no temporary file left.
 TEST_F(UserFileSave, FailedSaveKeepsTheOldFileAndReportsFailure) {
   RecordGlobalsGuard guard;
-  const bool bFullDevice = std::filesystem::exists("/dev/full");
   for (const UserFile& f : UserFiles()) {
     SCOPED_TRACE(f.szKind);
     const std::unique_ptr<cRecord> rec = f.make();
 
-    if (bFullDevice) {
-      WriteFile(kOsTarget, m_Old);
-      std::filesystem::create_symlink("/dev/full", Os(kOsTemp));
+    WriteFile(kOsTarget, m_Old);
+    {
+      const FileSizeLimit full(8);
       EXPECT_EQ(rec->SaveFile(kTarget), 0);
-      EXPECT_EQ(ReadFile(kOsTarget), m_Old);
-      EXPECT_FALSE(std::filesystem::is_symlink(Os(kOsTemp)));
     }
+    EXPECT_EQ(ReadFile(kOsTarget), m_Old);
+    EXPECT_FALSE(Exists(kOsTemp));
 
     EXPECT_EQ(rec->SaveFile("user_data\\missing\\Target.dat"), 0);
     EXPECT_FALSE(Exists("user_data/missing"));
@@ -153,15 +176,26 @@ TEST_F(UserFileSave, FailedSaveKeepsTheOldFileAndReportsFailure) {
 
 // A file far larger than the write buffer fails in the middle of the writes, not only at the end.
 TEST_F(UserFileSave, WriteThatFailsMidwayKeepsTheOldFile) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   RecordGlobalsGuard guard;
   cProgressData rec;
   rec.m_Variable.assign(1 << 18, 5);
   WriteFile(kOsTarget, m_Old);
-  std::filesystem::create_symlink("/dev/full", Os(kOsTemp));
+  {
+    const FileSizeLimit full(1 << 16);
+    EXPECT_EQ(rec.SaveFile(kTarget), 0);
+  }
+  EXPECT_EQ(ReadFile(kOsTarget), m_Old);
+  EXPECT_FALSE(Exists(kOsTemp));
+}
+
+// A temporary file that is no regular file (a device) is not written through.
+TEST_F(UserFileSave, ADeviceInPlaceOfTheTemporaryFileIsNotWritten) {
+  RecordGlobalsGuard guard;
+  cProgressData rec;
+  WriteFile(kOsTarget, m_Old);
+  std::filesystem::create_symlink("/dev/null", Os(kOsTemp));
   EXPECT_EQ(rec.SaveFile(kTarget), 0);
   EXPECT_EQ(ReadFile(kOsTarget), m_Old);
-  EXPECT_FALSE(std::filesystem::is_symlink(Os(kOsTemp)));
 }
 
 }  // namespace

@@ -292,7 +292,7 @@ TEST_F(WorldMapTest, UnusableSizesAndImpossibleCountsAreRefused) {
     const char* szWhat;
     int nWidth, nHeight, nGridCount;
   };
-  for (const Case& c : {Case{"width 0", 0, 15, 0}, Case{"negative height", 20, -1, 0},
+  for (const Case& c : {Case{"negative width", -1, 15, 0}, Case{"negative height", 20, -1, 0},
                         Case{"a grid of a million rows", 20, 1000000, 0},
                         Case{"a grid far shorter than the map", 200, 400, 0},
                         Case{"a grid count beyond the file", 20, 15, 0x3FFFFFFF}}) {
@@ -315,6 +315,47 @@ TEST_F(WorldMapTest, UnusableSizesAndImpossibleCountsAreRefused) {
     cWorldMapData m;
     EXPECT_EQ(m.LoadBytes(file.data(), file.size()), 0) << c.szWhat;
   }
+}
+
+// A side of 0 loads a map of no cells: no point stays and no cell is read outside it.
+TEST_F(WorldMapTest, AMapWithASideOfZeroLoadsEmpty) {
+  struct Case {
+    int nWidth, nHeight, nGridCount;
+  };
+  for (const Case& c : {Case{0, 15, 0}, Case{20, 0, 0}, Case{0, 0, 0}, Case{0, 15, 480}}) {
+    SCOPED_TRACE(testing::Message() << c.nWidth << " x " << c.nHeight << ", grid " << c.nGridCount);
+    MapFile f;
+    f.nWidth = c.nWidth;
+    f.nHeight = c.nHeight;
+    f.grid.assign(static_cast<std::size_t>(c.nGridCount), 7);
+    f.events = {{0, 0, "a", {Item{}}}, {3, 2, "b", {Item{}}}};
+    cWorldMapData m;
+    ASSERT_EQ(Load(m, f.Write(544)), 1);
+    EXPECT_EQ(m.m_nWidth, c.nWidth);
+    EXPECT_EQ(m.m_nHeight, c.nHeight);
+    EXPECT_TRUE(m.m_Events.empty());
+    EXPECT_EQ(m.m_Grid.size(), static_cast<std::size_t>(c.nGridCount));
+    EXPECT_LT(m.m_nStartX, std::max(c.nWidth, 1));
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{3, 2}, std::pair{m.m_nStartX, m.m_nStartY}}) {
+      EXPECT_EQ(m.GetChip(x, y), 0) << x << "," << y;
+    }
+    EXPECT_EQ(m.FindWorldEntry(0, 0), nullptr);
+    m.SaveBytes();  // saving keeps it as it is
+    EXPECT_EQ(m.m_nWidth, c.nWidth);
+  }
+}
+
+TEST_F(WorldMapTest, GetChipReadsOnlyCellsInsideTheMapAndTheGrid) {
+  MapFile f = SmallMap();
+  cWorldMapData m;
+  ASSERT_EQ(Load(m, f.Write(544)), 1);
+  EXPECT_EQ(m.GetChip(5, 3), Cell(m, 5, 3));
+  EXPECT_EQ(m.GetChip(2, 1), Cell(m, 2, 1));
+  for (const auto& [x, y] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{6, 0}, std::pair{0, 4}}) {
+    EXPECT_EQ(m.GetChip(x, y), 0) << x << "," << y;
+  }
+  m.m_Grid.resize(3);  // a grid shorter than the map
+  EXPECT_EQ(m.GetChip(5, 3), 0);
 }
 
 TEST_F(WorldMapTest, EveryTruncatedFixtureIsRefused) {

@@ -67,11 +67,17 @@ TEST_P(PaletteTest, TransparentColourFromThePicture) {
     const BYTE* b16 = g_lpDDrawData->bTransparent16;
     switch (m.nBpp) {
       case 8: EXPECT_EQ(g_dwTransparent, 0u); break;
-      case 16:
+      case 16: {
+        // Only the pixel value: the 16-bit bytes come from the system data's colour alone.
+        g_lpDDrawData->bTransparent16[0] = 1;
+        g_lpDDrawData->bTransparent16[1] = 2;
+        g_lpDDrawData->bTransparent16[2] = 3;
+        g_dwTransparent = 0;
+        ASSERT_EQ(DDSetTransmit(palettePath_.c_str()), 1);
         EXPECT_EQ(g_dwTransparent, 0xF81Fu);
-        // The 16-bit bytes come from the palette picture's own colour.
-        EXPECT_EQ((std::vector<int>{b16[0], b16[1], b16[2]}), (std::vector<int>{248, 0, 248}));
+        EXPECT_EQ((std::vector<int>{b16[0], b16[1], b16[2]}), (std::vector<int>{1, 2, 3}));
         break;
+      }
       case 32:
         EXPECT_EQ(g_dwTransparent, 0xF800F8u);
         EXPECT_EQ((std::vector<int>{b32[0], b32[1], b32[2]}), (std::vector<int>{248, 0, 248}));
@@ -92,6 +98,27 @@ TEST_P(PaletteTest, TransparentColourFromThePicture) {
               (std::vector<int>{248, 0, 248}));
     EXPECT_EQ(dev.wKeyColor16, 0xFC1Fu);
   }
+}
+
+// Direct3D at 16 bits: the colour bytes and the key of an 8-bit picture are its colour-table
+// entry 0's, whatever its top-left pixel; a picture of another depth leaves them.
+class Direct3D16PaletteTest : public DisplayTest {};
+
+TEST_P(Direct3D16PaletteTest, KeysByEntryZeroOfAnEightBitPicture) {
+  DDDEVICEDATA& dev = *g_lpDeviceData;
+  const auto bytes = [&dev] { return std::vector<int>{dev.bTransparent16[0], dev.bTransparent16[1], dev.bTransparent16[2]}; };
+  ASSERT_EQ(DDSetTransmit(WriteFile("p5.bmp", PaletteBmp(5)).c_str()), 1);
+  EXPECT_EQ(bytes(), (std::vector<int>{248, 0, 248}));
+  EXPECT_EQ(dev.wKeyColor16, 0xFC1Fu);
+  EXPECT_NE(g_dwTransparent, 0u) << "the first texel, of colour 5";
+
+  DDSetTransmitRgb(0x40, 0x80, 0xC0);
+  EXPECT_EQ(bytes(), (std::vector<int>{0xC0, 0x80, 0x40}));
+  EXPECT_EQ(dev.wKeyColor16, 0x8000u | (0x40u >> 3) << 10 | (0x80u >> 3) << 5 | 0xC0u >> 3);
+
+  ASSERT_EQ(DDSetTransmit(WriteFile("tc.bmp", TrueColourBmp(2, 2, [](int, int) { return 0x102030u; })).c_str()), 1);
+  EXPECT_EQ(bytes(), (std::vector<int>{0xC0, 0x80, 0x40}));
+  EXPECT_EQ(dev.wKeyColor16, 0x8000u | (0x40u >> 3) << 10 | (0x80u >> 3) << 5 | 0xC0u >> 3);
 }
 
 class EightBitPaletteTest : public DisplayTest {};
@@ -131,6 +158,8 @@ TEST_P(PaletteTest, TrueColourPictureKeepsItsTransparentPixelsOut) {
     return x % 2 == 0 ? 0xF800F8u : static_cast<std::uint32_t>(TestColour(33).rgbRed) << 16 |
                                         static_cast<std::uint32_t>(TestColour(33).rgbGreen) << 8 | 0x40u;
   }));
+  // DirectDraw takes the 16-bit colour from the system data only, as start-up gives it.
+  if (!IsD3D() && Bpp() == 16) DDSetTransmitRgb(248, 0, 248);
   DDSURFACEDATA& pic = surfaces_.emplace_back();
   ASSERT_EQ(DDCreateSurfaceFromFile(&pic, path.c_str(), 1, Bpp(), 0, 0, 0, 0, 0, 0, 0), 0);
   DDSURFACEDATA* dst = MakeSurface(4, 2, 0, 200);
@@ -168,6 +197,7 @@ TEST_P(PaletteTest, PaletteNumbersAsPixelValues) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, PaletteTest, ::testing::ValuesIn(kAllModes), ModeName);
 INSTANTIATE_TEST_SUITE_P(Modes, EightBitPaletteTest, ::testing::Values(kDD8), ModeName);
+INSTANTIATE_TEST_SUITE_P(Modes, Direct3D16PaletteTest, ::testing::Values(kD3D16), ModeName);
 
 }  // namespace
 }  // namespace qmtest

@@ -76,7 +76,8 @@ TEST_F(GameStartTest, TheGeneratedProjectStartsWithEverythingLoadedAndReleasesIt
   EXPECT_EQ(CloseWithEscape(), 0);
   ExpectAllReleased();
   EXPECT_EQ(LinesOf("Report_Game.txt", {"App : ver 544", "Mode : Window", "DDInit成功"}),
-            (std::vector<std::string>{"App : ver 544", "Mode : Window", "DDInit成功"}));
+            (std::vector<std::string>{"App : ver 544", "Mode : Window"}))
+      << "the display's outcome goes to the trace log only";
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -85,6 +86,7 @@ struct FailureCase {
   std::vector<std::string> remove;  // files and folders deleted from the project
   std::string strIni;               // System.ini written in place of the project's, when not empty
   std::vector<std::string> boxes;   // the boxes shown, in order
+  std::string strLine;              // the report line the failure also writes to stderr (UTF-8)
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.szName; }
@@ -95,8 +97,13 @@ TEST_P(GameStartFailure, ShowsItsBoxOrNoneAndReleasesWhatWasSetUp) {
   const FailureCase& c = GetParam();
   for (const std::string& strPath : c.remove) Remove(strPath);
   if (!c.strIni.empty()) WriteSystemIni(c.strIni);
+  testing::internal::CaptureStderr();
   Start(SW_SHOWDEFAULT);
-  EXPECT_EQ(Join(), 0);
+  const int nExitCode = Join();
+  const std::string strStderr = testing::internal::GetCapturedStderr();
+  EXPECT_NE(nExitCode, 0);
+  EXPECT_NE(strStderr.find("quillmoor: the start failed"), std::string::npos) << strStderr;
+  EXPECT_NE(strStderr.find(c.strLine), std::string::npos) << strStderr;
   EXPECT_EQ(BoxTexts(), c.boxes);
   EXPECT_EQ(g_nSteps.load(), 0);
   ExpectAllReleased();
@@ -105,22 +112,35 @@ TEST_P(GameStartFailure, ShowsItsBoxOrNoneAndReleasesWhatWasSetUp) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, GameStartFailure,
     ::testing::Values(
-        FailureCase{"NoDataNoDefault", {"data"}, "", {"「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。"}},
+        FailureCase{"NoDataNoDefault", {"data"}, "", {"「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。"}, ""},
         FailureCase{"Database",
                     {"data/database/Sound.dat"},
                     "",
-                    {"data\\database\\Sound.dat のロードに失敗！", "データベースの読み込みに失敗…"}},
-        FailureCase{"SystemData", {"data/System.dat"}, "", {"data\\System.dat の読み込みに失敗…"}},
+                    {"data\\database\\Sound.dat のロードに失敗！", "データベースの読み込みに失敗…"}, ""},
+        FailureCase{"SystemData", {"data/System.dat"}, "", {"data\\System.dat の読み込みに失敗…"},
+                    logtest::Utf8(u8"data\\System.dat の読み込みに失敗…")},
         FailureCase{"WindowDepth",
                     {},
                     "Direct3D=1\nWindowMode=1\nBpp=16\n",
-                    {"画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！"}},
-        FailureCase{"Mode", {}, "Direct3D=1\nWindowMode=0\nBpp=24\n", {"画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！"}},
-        FailureCase{"Palette", {"bmp/plt/Palette.bmp"}, "", {}},
-        FailureCase{"DebugBitmap", {"bmp/Debug.bmp"}, "", {"bmp\\Debug.bmp の読み込みに失敗！"}},
-        FailureCase{"WorldMap", {"data/WorldMap.dat"}, "", {"data\\WorldMap.dat のロードに失敗！"}},
-        FailureCase{"CommonPalette", {"data/CommonPalette.cplt4"}, "", {"data\\CommonPalette.cplt4 のロードに失敗！"}}),
+                    {"画面モードが不正です！\nウインドウモードではSystem.iniの設定と画面の色の設定を合わせて下さい！"}, ""},
+        FailureCase{"Mode", {}, "Direct3D=1\nWindowMode=0\nBpp=24\n", {"画面モードが不正です！\nSystem.iniと画面の設定を見直して下さい！"}, ""},
+        FailureCase{"Palette", {"bmp/plt/Palette.bmp"}, "", {}, logtest::Utf8(u8"DDLoadPaletteFromFile失敗")},
+        FailureCase{"DebugBitmap", {"bmp/Debug.bmp"}, "", {"bmp\\Debug.bmp の読み込みに失敗！"}, ""},
+        FailureCase{"WorldMap", {"data/WorldMap.dat"}, "", {"data\\WorldMap.dat のロードに失敗！"}, ""},
+        FailureCase{"CommonPalette", {"data/CommonPalette.cplt4"}, "", {"data\\CommonPalette.cplt4 のロードに失敗！"}, ""}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.szName); });
+
+TEST_F(GameStartTest, AReportThatCannotBeCreatedEndsTheStartWithItsReason) {
+  std::filesystem::create_directory(scratch.Os("Report_Game.txt"));
+  testing::internal::CaptureStderr();
+  Start(SW_SHOWDEFAULT);
+  const int nExitCode = Join();
+  const std::string strStderr = testing::internal::GetCapturedStderr();
+  EXPECT_NE(nExitCode, 0);
+  EXPECT_NE(strStderr.find("Report_Game.txt\" cannot be created"), std::string::npos) << strStderr;
+  EXPECT_FALSE(plat::window::HasGameWindow());
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
 
 TEST_F(GameStartTest, AMissingSystemIniIsReportedAndTheSystemDataDefaultsAreUsed) {
   Remove("System.ini");
@@ -132,7 +152,7 @@ TEST_F(GameStartTest, DefaultDataIsCopiedOnlyWhenThePlayerAgrees) {
   std::filesystem::rename(scratch.Os("data"), scratch.Os("default"));
   boxes.SetAnswer(IDNO);
   Start(SW_SHOWDEFAULT);
-  EXPECT_EQ(Join(), 0);
+  EXPECT_NE(Join(), 0);
   ASSERT_EQ(boxes.Boxes().size(), 2u);
   EXPECT_EQ(boxes.Boxes()[0].strText, "データが存在しません！デフォルトデータを作成しますか？\n");
   EXPECT_EQ(boxes.Boxes()[0].strCaption, "デフォルトデータ作成の確認");
@@ -194,7 +214,7 @@ TEST_F(GameStartTest, TheStartUpDialogStopsTheStartOrChoosesTheBackEnd) {
       d.Click(IDC_CANCEL_START);
     });
     Start(SW_SHOWDEFAULT);
-    EXPECT_EQ(Join(), 0);
+    EXPECT_NE(Join(), 0);
     EXPECT_EQ(nShown, 1);
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_FALSE(std::filesystem::exists(scratch.Os("user_data/Boot.dat")));

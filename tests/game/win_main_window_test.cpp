@@ -65,16 +65,20 @@ TEST_F(WinMainTest, ASecondStartIsRefusedWhileTheFirstRuns) {
   Start(SW_SHOWDEFAULT);
   WaitForSteps();
 
-  FILE* pipe = ::popen(("'" + strBinary + "' 2>&1").c_str(), "r");
+  const std::string strReport = logtest::ReadAll(scratch.Os("Report_Game.txt"));
+  ASSERT_FALSE(strReport.empty());
+  // Without a display the box goes to stderr.
+  FILE* pipe = ::popen(("env -u DISPLAY -u WAYLAND_DISPLAY '" + strBinary + "' 2>&1").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string strOutput;
   char buffer[256];
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) strOutput += buffer;
   const int nStatus = ::pclose(pipe);
   ASSERT_TRUE(WIFEXITED(nStatus));
-  EXPECT_EQ(WEXITSTATUS(nStatus), 0);
+  EXPECT_NE(WEXITSTATUS(nStatus), 0);
   EXPECT_NE(strOutput.find(logtest::Utf8(u8"二重起動: 既に起動しています")), std::string::npos) << strOutput;
   EXPECT_TRUE(plat::window::HasGameWindow());  // the first one runs on
+  EXPECT_EQ(logtest::ReadAll(scratch.Os("Report_Game.txt")), strReport) << "the running copy's report is kept";
 
   EXPECT_EQ(CloseWithEscape(), 0);
 }
@@ -105,7 +109,7 @@ TEST_F(WinMainTest, AFailedStartTellsTheEditorOnlyThatItFailed) {
   const cTestEditor editor;
   ASSERT_TRUE(editor.IsBound());
   Start(SW_SHOW);  // no data and no default folder
-  EXPECT_EQ(Join(), 0);
+  EXPECT_NE(Join(), 0);
   const auto start = editor.Next(false);
   ASSERT_TRUE(start);
   EXPECT_EQ(start->nCode, 1);

@@ -370,6 +370,28 @@ TEST_F(SoundDevice, EffectsAndMusicShareOneDeviceThatClosesAfterBoth) {
   EXPECT_TRUE(device.expired());
 }
 
+// Probing the real drivers (ALSA on a machine without a card) prints nothing on the terminal.
+TEST_F(SoundDevice, ChoosingTheOutputIsQuiet) {
+  ASSERT_FALSE(audio::IsAudioDeviceOpen());
+  EXPECT_EQ(audio::OpenAudioDriverName(), "");
+  const char* szOld = std::getenv("SDL_AUDIODRIVER");
+  const std::string strOld = szOld ? szOld : "";
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  testing::internal::CaptureStderr();
+  std::shared_ptr<audio::AudioDevice> device = audio::AudioDevice::Acquire();
+  const std::string strPrinted = testing::internal::GetCapturedStderr();
+  if (szOld) {
+    setenv("SDL_AUDIODRIVER", strOld.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  ASSERT_TRUE(device);
+  EXPECT_EQ(strPrinted, "");
+  EXPECT_EQ(audio::OpenAudioDriverName(), device->DriverName());
+  device.reset();
+  EXPECT_EQ(audio::OpenAudioDriverName(), "");
+}
+
 TEST_F(SoundDevice, WithoutASoundCardTheDummyDriverIsUsed) {
   audio::NoSoundDeviceFault noCard;
   IDirectSound* ds = nullptr;

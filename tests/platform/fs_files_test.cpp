@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <string>
 
 #include "fs_temp_folder.h"
@@ -35,6 +39,43 @@ TEST_F(Files, TextModesWriteBytesAsGiven) {
   }
   EXPECT_EQ(ReadAll(temp.Os("Report_Game.txt")), "App : ver 544\n\x95\x5C\n");
   EXPECT_FALSE(plat::OpenFile("Missing.txt", "rt+"));
+}
+
+// A folder, a named pipe or a device in place of a file is refused at once, and nothing is changed.
+TEST_F(Files, OnlyRegularFilesOpen) {
+  ASSERT_EQ(::mkfifo(temp.Os("pipe").c_str(), 0600), 0);
+  const struct {
+    const char* path;
+    const char* mode;
+  } cases[] = {
+      {"user_data", "rb"}, {"user_data", "wb"}, {"user_data", "ab"}, {"user_data", "rb+"},
+      {"pipe", "rb"},      {"pipe", "wb"},      {"pipe", "ab"},      {"pipe", "rb+"},
+      {"\\dev\\null", "rb"}, {"\\dev\\null", "wb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " " << c.mode);
+    std::string path = c.path;
+    if (path[0] != '\\') path = temp.Program(path);
+    std::atomic<bool> bReturned{false};
+    plat::UniqueFile opened;
+    std::thread opener([&] {
+      opened = plat::OpenFile(path.c_str(), c.mode);
+      bReturned = true;
+    });
+    for (int i = 0; i < 300 && !bReturned; ++i) ::usleep(10000);
+    if (!bReturned) {
+      const int fd = ::open(temp.Os("pipe").c_str(), O_RDWR | O_NONBLOCK);  // lets a waiting open return
+      opener.join();
+      ::close(fd);
+      ADD_FAILURE() << "the open waited";
+      continue;
+    }
+    opener.join();
+    EXPECT_FALSE(opened);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(temp.Os("user_data")));
+  EXPECT_EQ(ReadAll(temp.Os("user_data/Option.dat")), "old");
+  EXPECT_TRUE(std::filesystem::is_fifo(temp.Os("pipe")));
 }
 
 TEST_F(Files, NewFileKeepsItsCaseInTheMatchedFolder) {

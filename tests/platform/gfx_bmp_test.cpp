@@ -201,6 +201,35 @@ TEST(BmpReader, RleEndingAfterTheLastLineNeedsNoEndMark) {
   EXPECT_EQ(img->ToIndexes(), (std::vector<std::uint8_t>{8, 8, 7, 7}));
 }
 
+// What writers that encode the row padding produce: runs are cut at the row's end; an end of line or
+// a delta that leaves the picture ends it with what was drawn.
+TEST(BmpReader, RleRunsAreCutAtTheRowEndAndLeavingThePictureEndsIt) {
+  const struct {
+    const char* name;
+    int bits, width, height;
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> expected;  // top row first
+  } cases[] = {
+      {"padded rows", 8, 3, 2, {4, 5, 0, 0, 4, 6, 0, 0, 0, 1}, {6, 6, 6, 5, 5, 5}},
+      {"run past the row end", 8, 4, 1, {5, 1, 0, 1}, {1, 1, 1, 1}},
+      {"runs after the row end", 8, 3, 2, {2, 1, 3, 2, 2, 3, 0, 0, 1, 4, 0, 1}, {4, 0, 0, 1, 1, 2}},
+      {"absolute run past the row end", 8, 2, 1, {0, 3, 1, 2, 3, 0, 0, 1}, {1, 2}},
+      {"RLE4 run past the row end", 4, 3, 1, {4, 0x12, 0, 1}, {1, 2, 1}},
+      {"RLE4 absolute run past the row end", 4, 3, 1, {0, 5, 0x12, 0x34, 0x50, 0, 0, 1}, {1, 2, 3}},
+      {"delta past the row end", 8, 4, 2, {1, 9, 0, 2, 5, 0, 2, 3, 0, 1}, {0, 0, 0, 0, 9, 0, 0, 0}},
+      {"delta below the picture", 8, 4, 2, {1, 9, 0, 2, 0, 3, 2, 3, 0, 1}, {0, 0, 0, 0, 9, 0, 0, 0}},
+      {"run after the last line", 8, 4, 1, {1, 7, 0, 0, 1, 7, 0, 1}, {7, 0, 0, 0}},
+      {"no end mark after the last line", 8, 4, 1, {1, 7, 0, 0}, {7, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpError error = BmpError::kNone;
+    const std::optional<BmpImage> img = ReadBmp(BuildBmp(RleSpec(c.bits, c.width, c.height, c.data)), &error);
+    ASSERT_TRUE(img) << plat::BmpErrorText(error);
+    EXPECT_EQ(img->ToIndexes(), c.expected);
+  }
+}
+
 // Every prefix of a valid file is refused, without reading or allocating out of bounds.
 TEST(BmpReader, EveryTruncationFails) {
   std::vector<BmpSpec> fixtures;
@@ -294,11 +323,6 @@ TEST(BmpReader, RefusesDamagedFiles) {
   auto rle = [&](const char* name, int width, int height, std::vector<std::uint8_t> data, BmpError e) {
     cases.push_back({name, BuildBmp(RleSpec(8, width, height, data)), e});
   };
-  rle("run past the row end", 4, 1, {5, 1, 0, 1}, BmpError::kBadData);
-  rle("absolute run past the row end", 2, 1, {0, 3, 1, 2, 3, 0, 0, 1}, BmpError::kBadData);
-  rle("delta past the row end", 4, 2, {0, 2, 5, 0, 0, 1}, BmpError::kBadData);
-  rle("delta below the picture", 4, 2, {0, 2, 0, 3, 0, 1}, BmpError::kBadData);
-  rle("run after the last line", 4, 1, {0, 0, 1, 7, 0, 1}, BmpError::kBadData);
   rle("no end of bitmap", 4, 2, {4, 1, 0, 0, 2, 1}, BmpError::kTruncated);
   rle("delta cut short", 4, 2, {0, 2, 1}, BmpError::kTruncated);
   rle("absolute run cut short", 4, 2, {0, 4, 1, 2}, BmpError::kTruncated);

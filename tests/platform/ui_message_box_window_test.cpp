@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <thread>
 #include "platform/core/messages.h"
 #include "platform/core/threads.h"
 #include "platform/input/keyboard.h"
@@ -60,6 +61,46 @@ TEST_F(MessageBoxWindowTest, BoxFromAnotherThreadAppearsAndReturnsItsButton) {
   EXPECT_TRUE(bOnDialogThread);
   EXPECT_EQ(text, "続けますか？");
   EXPECT_EQ(caption, "確認");
+}
+
+std::atomic<int> g_nCloses{0};
+LRESULT CountCloses(HWND, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_CLOSE) ++g_nCloses;
+  return 0;
+}
+
+// A close posted while a box is up waits for the box; it is not lost. The box is left open here
+// and ends by the quit that a helper thread posts later.
+TEST_F(MessageBoxWindowTest, ACloseWaitsUntilTheBoxEnds) {
+  const HWND hWnd = CreateWindowHandle(CountCloses);
+  g_nCloses = 0;
+  const DWORD nDialogThread = GetCurrentThreadId();
+  std::atomic<bool> bShown{false};
+  const ScopedResponder responder([&](DialogDriver&) {
+    PostMessage(hWnd, WM_CLOSE, 0, 0);
+    bShown = true;
+  });
+  std::thread quitter([&] {
+    for (int i = 0; i < 30000 && !bShown; ++i) Sleep(1);
+    Sleep(300);  // the box's loop turns many times meanwhile
+    PostThreadMessage(nDialogThread, WM_QUIT, 0, 0);
+  });
+  MessageBox(HWND{}, "壊れています", "エラー", MB_OK);
+  quitter.join();
+  EXPECT_TRUE(bShown);
+  EXPECT_EQ(g_nCloses.load(), 0) << "the close was handled while the box was up";
+  MSG msg;
+  bool bQuit = false;
+  while (PeekMessage(&msg, HWND{}, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      bQuit = true;
+      continue;
+    }
+    DispatchMessage(&msg);
+  }
+  EXPECT_TRUE(bQuit);
+  EXPECT_EQ(g_nCloses.load(), 1) << "the close comes after the box";
+  DestroyWindow(hWnd);
 }
 
 TEST_F(MessageBoxWindowTest, ButtonsKeysAndCloseBoxGiveTheirAnswers) {

@@ -288,15 +288,28 @@ TEST_F(PlayBgmRequestTest, AnUpperCaseMidExtensionPlaysTheLowerCaseName) {
   EXPECT_EQ(NoteKeys(), std::vector<int>{75});
 }
 
-TEST_F(PlayBgmRequestTest, WithTheMusicOptionOffNothingHappens) {
+TEST_F(PlayBgmRequestTest, WithTheMusicOptionOffOnlyTheStageNumberIsStored) {
   g_Bgm.ReleaseBgm();
   live.m_nBgmNo = 7;
   std::strcpy(g_szBgmMid[4], "unchanged");
   Request(4, 3);
   Request(0);
-  EXPECT_EQ(live.m_nBgmNo, 7);
+  EXPECT_EQ(live.m_nBgmNo, 3);
   EXPECT_STREQ(g_szBgmMid[4], "unchanged");
   EXPECT_TRUE(NoteKeys().empty());
+}
+
+TEST_F(PlayBgmRequestTest, ASlotPastTheStageSlotDoesNothing) {
+  Request(0);
+  for (const plat::WPARAM wParam : {plat::WPARAM{5}, plat::WPARAM{6}, ~plat::WPARAM{0}}) {
+    SCOPED_TRACE(wParam);
+    live.m_nBgmNo = 9;
+    Request(static_cast<int>(wParam), 3);
+    EXPECT_EQ(live.m_nBgmNo, 9);
+    EXPECT_EQ(g_Bgm.nCurrentSlot, 0);
+    EXPECT_EQ(NoteKeys(), std::vector<int>{61});
+  }
+  EXPECT_EQ(ReportText().find("err V"), std::string::npos) << "no table was read";
 }
 
 TEST_F(PlayBgmRequestTest, RequestsFromTheGameThreadRunOnTheMainThread) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include "../../tools/qm-inspect/inspect_media.h"
 #include "../../tools/qm-inspect/sha256.h"
@@ -82,6 +85,22 @@ TEST_F(InspectMediaTest, WaveFilesThePlayerRefusesAreRefused) {
   std::string error;
   EXPECT_FALSE(DescribeWave(path.c_str(), out, error));
   EXPECT_FALSE(error.empty());
+}
+
+// A folder or a named pipe given to the tool is named as such; the tool does not wait on a pipe.
+TEST_F(InspectMediaTest, FoldersAndPipesAreNoFiles) {
+  const std::string folder = temp.Os("sub");
+  std::filesystem::create_directory(folder);
+  const std::string pipe = temp.Os("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  temp.Write("se.wav", soundtest::WaveFileBytes(1, 1, 22050, 8, Bytes(4, 128)));
+  EXPECT_EQ(NonFileRefusal(folder.c_str()), "is a folder");
+  EXPECT_EQ(NonFileRefusal(pipe.c_str()), "is not a regular file");
+  EXPECT_EQ(NonFileRefusal(temp.Os("se.wav").c_str()), "");
+  EXPECT_EQ(NonFileRefusal(temp.Os("missing.wav").c_str()), "");
+  for (const std::string& path : {folder, pipe}) {
+    for (const char* command : {"midi", "wave"}) EXPECT_EQ(InspectMedia(command, path.c_str()), 1) << path;
+  }
 }
 
 }  // namespace

@@ -182,6 +182,42 @@ TEST_F(MidiFileTest, DamagedTracksAreRefusedWithoutReadingPastTheEnd) {
   }
 }
 
+// Bytes after a track's end and chunks of other kinds between the tracks are skipped by the lengths
+// their headers give; the merged image is that of the plain file.
+TEST_F(MidiFileTest, PaddingAfterTheEndAndOtherChunksAreSkipped) {
+  const std::vector<MidiTrack> plain = {MidiTrack().Event(0, NoteOn(60)).End(20),
+                                        MidiTrack().Event(4, NoteOn(61)).End(2)};
+  const Bytes plainFile = MidiFileBytes(1, 96, plain);
+  const Bytes other = {'X', 'F', 'I', 'H', 0, 0, 0, 3, 0xFF, 0x2F, 0x00};
+  const Bytes secondTrack(plainFile.begin() + 14 + 8 + static_cast<long>(plain[0].Data().size()), plainFile.end());
+  auto withFirstTrack = [&](MidiTrack first, const Bytes& between) {
+    Bytes b = MidiFileBytes(1, 96, {first});
+    b[11] = 2;
+    b.insert(b.end(), between.begin(), between.end());
+    b.insert(b.end(), secondTrack.begin(), secondTrack.end());
+    return b;
+  };
+  MidiTrack padded = plain[0];
+  padded.Raw({0x00, 0x00, 0x00, 0x00, 0x90});
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"padding after the end of track", withFirstTrack(padded, {})},
+      {"a chunk of another kind", withFirstTrack(plain[0], other)},
+      {"both", withFirstTrack(padded, other)},
+  };
+  const cMidiFile& expected = Read(plainFile);
+  ASSERT_TRUE(expected.HasImage());
+  const std::vector<ImageEvent> expectedEvents = ImageEvents(expected.lpImage);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const cMidiFile& f = Read(c.bytes);
+    ASSERT_TRUE(f.HasImage()) << f.RefusalText();
+    EXPECT_EQ(ImageEvents(f.lpImage), expectedEvents);
+  }
+}
+
 TEST_F(MidiFileTest, TrackEventsAtOneTickMergeInTrackOrder) {
   const cMidiFile& f = Read(MidiFileBytes(1, 480,
                                           {MidiTrack().Event(0, NoteOn(60)).Event(0, NoteOn(61)).End(10),

@@ -121,6 +121,13 @@ TEST_F(SoundEffectsTest, AFailedEffectStaysSilentWithoutBuffers) {
       {"missing file", temp.Program("none.wav"), 1, "読み込み失敗！"},
       {"not PCM", temp.Write("float.wav", soundtest::WaveFileBytes(3, 1, 22050, 32, Bytes(400, 0))), 1,
        "読み込み失敗！"},
+      {"no channels", temp.Write("mute.wav", soundtest::WaveFileBytes(1, 0, 22050, 8, Bytes(400, 0))), 1,
+       "読み込み失敗！"},
+      {"rate 0", temp.Write("still.wav", soundtest::WaveFileBytes(1, 1, 0, 8, Bytes(400, 0))), 1, "読み込み失敗！"},
+      {"12 bits", temp.Write("b12.wav", soundtest::WaveFileBytes(1, 1, 22050, 12, Bytes(400, 0))), 1,
+       "読み込み失敗！"},
+      {"32-bit PCM", temp.Write("b32.wav", soundtest::WaveFileBytes(1, 1, 22050, 32, Bytes(400, 0))), 1,
+       "読み込み失敗！"},
       {"not RIFF", temp.Write("text.wav", std::string("hello, world")), 1, "読み込み失敗！"},
       {"no data chunk", temp.Write("nodata.wav", noData), 1, "読み込み失敗！"},
       {"no buffers", ok, 0, "のメモリ確保失敗！"},
@@ -298,6 +305,36 @@ TEST_F(SoundTablesTest, StartUpFailsWithoutDirectSound) {
   UninitDirectSound();
   EXPECT_FALSE(InitGameSound(plat::NULL_HWND));
   EXPECT_NE(TraceText().find("DS_Init失敗！\n"), std::string::npos);
+}
+
+// Only the dummy output is silence for the report; the offline mixer of the tests is not.
+TEST_F(SoundTablesTest, TheOfflineMixerIsNotReportedAsSilent) {
+  UninitDirectSound();
+  ASSERT_TRUE(InitGameSound(hWnd));
+  EXPECT_EQ(ReportText().find("Sound : silent"), std::string::npos);
+}
+
+// Without a sound card the report says once that the sound is silent.
+class SilentStartTest : public soundtest::SoundTest {};
+
+TEST_F(SilentStartTest, ADummyOutputIsReportedAsSilent) {
+  const plat::audio::NoSoundDeviceFault noCard;
+  const plat::HWND hWnd = plat::CreateWindowHandle(NoProc);
+  const cOptionData saved = g_OptionData;
+  g_OptionData.m_bBgm = 0;
+  g_SystemData.m_SystemSounds.clear();
+  g_Database.m_Sound.clear();
+  ASSERT_TRUE(InitGameSound(hWnd));
+  EXPECT_EQ(plat::audio::OpenAudioDriverName(), "dummy");
+  UnInitGameSound();
+  g_SoundEffects.clear();
+  g_SoundFiles.clear();
+  g_OptionData = saved;
+  plat::DestroyWindow(hWnd);
+  const std::string strReport = ReportText();
+  const std::size_t at = strReport.find("Sound : silent (no sound device)\n");
+  EXPECT_NE(at, std::string::npos) << strReport;
+  EXPECT_EQ(strReport.find("Sound : silent", at + 1), std::string::npos);
 }
 
 TEST_F(SoundTablesTest, StartUpVolumeFollowsTheSoundOption) {

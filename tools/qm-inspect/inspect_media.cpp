@@ -1,7 +1,9 @@
 #include "inspect_media.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include "platform/fs/files.h"
 #include "platform/text/sjis.h"
 #include "sha256.h"
@@ -65,7 +67,18 @@ bool DescribeWave(const char* szPath, std::string& strOut, std::string& strError
   return true;
 }
 
+std::string NonFileRefusal(const char* szOsPath) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(szOsPath, ec);
+  if (ec || !std::filesystem::exists(st) || std::filesystem::is_regular_file(st)) return {};
+  return std::filesystem::is_directory(st) ? "is a folder" : "is not a regular file";
+}
+
 int InspectMedia(const std::string& strCommand, const char* szOsPath) {
+  if (const std::string strRefusal = NonFileRefusal(szOsPath); !strRefusal.empty()) {
+    std::fprintf(stderr, "qm-inspect: %s: %s\n", szOsPath, strRefusal.c_str());
+    return 1;
+  }
   const std::optional<std::string> path = plat::FromOsPath(szOsPath);
   if (!path) {
     std::fprintf(stderr, "qm-inspect: %s: the path cannot be used\n", szOsPath);

@@ -9,6 +9,10 @@
 bool DescribeMidi(const char* szPath, std::string& strOut, std::string& strError);
 bool DescribeWave(const char* szPath, std::string& strOut, std::string& strError);
 
+// Why a path given on the command line is no file to read: "is a folder", "is not a regular file"
+// (a named pipe, a device), or empty for a regular file or a path that does not exist.
+std::string NonFileRefusal(const char* szOsPath);
+
 // The subcommand ("midi" or "wave") on a path given on the command line: the exit code (0 printed,
 // 1 refused).
 int InspectMedia(const std::string& strCommand, const char* szOsPath);

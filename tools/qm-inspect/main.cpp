@@ -31,6 +31,10 @@ std::optional<std::string> ProgramPath(const char* szArg) { return plat::FromOsP
 
 // 8-bit pictures are expanded through their colour table.
 int ConvertBmp(const char* szIn, const char* szOut) {
+  if (const std::string strRefusal = NonFileRefusal(szIn); !strRefusal.empty()) {
+    std::fprintf(stderr, "qm-inspect: %s: %s\n", szIn, strRefusal.c_str());
+    return 1;
+  }
   plat::BmpError error{};
   const std::optional<plat::BmpImage> image = plat::ReadBmpOsFile(szIn, &error);
   if (!image) {
@@ -59,6 +63,10 @@ int main(int argc, char** argv) {
   if (!pKind) {
     std::fprintf(stderr, "qm-inspect: unknown kind %s\n", argv[2]);
     return Usage();
+  }
+  if (const std::string strRefusal = NonFileRefusal(argv[3]); !strRefusal.empty()) {
+    std::fprintf(stderr, "qm-inspect: %s: %s\n", argv[3], strRefusal.c_str());
+    return 1;
   }
   const std::optional<std::string> in = ProgramPath(argv[3]);
   if (!in) {

@@ -1,6 +1,8 @@
 #include "platform/audio/audio_device.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <mutex>
@@ -14,7 +16,37 @@ std::weak_ptr<AudioDevice> g_device;
 int g_noDeviceFaults = 0;
 int g_offline = 0;
 
+// While it exists, what the sound libraries print to stderr (ALSA's complaints about a missing
+// card while SDL probes its drivers) is dropped.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int nul = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nul >= 0) ::dup2(nul, STDERR_FILENO);
+    if (nul >= 0) ::close(nul);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
+
+std::string OpenAudioDriverName() {
+  std::lock_guard lk(g_mu);
+  const std::shared_ptr<AudioDevice> device = g_device.lock();
+  return device ? device->DriverName() : std::string();
+}
 
 std::shared_ptr<AudioDevice> AudioDevice::Acquire() {
   std::lock_guard lk(g_mu);
@@ -25,7 +57,12 @@ std::shared_ptr<AudioDevice> AudioDevice::Acquire() {
     return device;
   }
   auto device = std::make_shared<AudioDevice>(Token{}, "");
-  if (!(g_noDeviceFaults == 0 && device->OpenSdl(false)) && !device->OpenSdl(true)) {
+  bool bOpen = false;
+  if (g_noDeviceFaults == 0) {
+    const QuietStderr quiet;
+    bOpen = device->OpenSdl(false);
+  }
+  if (!bOpen && !device->OpenSdl(true)) {
     std::fprintf(stderr, "audio: no output device, not even the dummy driver: %s\n", SDL_GetError());
     return nullptr;
   }

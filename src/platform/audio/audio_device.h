@@ -36,6 +36,8 @@ class AudioDevice {
 
 // True while a device is open.
 bool IsAudioDeviceOpen();
+// The driver of the open device ("dummy": the sound is silent), or empty when none is open.
+std::string OpenAudioDriverName();
 
 // Fault switch for tests: while one exists, the real drivers count as absent (as on a machine
 // without a sound card).

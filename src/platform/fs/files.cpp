@@ -1,6 +1,7 @@
 // File calls on program paths.
 #include "platform/fs/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,37 @@ namespace plat {
 namespace {
 
 namespace stdfs = std::filesystem;
+
+// fopen that opens only a regular file (or creates one): a folder, a named pipe or a device is
+// refused (EISDIR or EINVAL) without waiting on it. "w" truncates only after the check.
+std::FILE* OpenRegularFile(const std::string& osPath, const std::string& mode) {
+  int flags = 0;
+  bool bTruncate = false;
+  const bool bPlus = mode.find('+') != std::string::npos;
+  switch (mode.empty() ? '\0' : mode[0]) {
+    case 'r': flags = bPlus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (bPlus ? O_RDWR : O_WRONLY) | O_CREAT; bTruncate = true; break;
+    case 'a': flags = (bPlus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  const int fd = ::open(osPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = err;
+    return nullptr;
+  }
+  const int fdFlags = ::fcntl(fd, F_GETFL);
+  if (fdFlags < 0 || ::fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK) != 0 || (bTruncate && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, mode.c_str());
+  if (!file) ::close(fd);
+  return file;
+}
 
 std::optional<std::string> OsPathOf(const char* path) {
   if (!path) return std::nullopt;
@@ -70,7 +102,7 @@ std::FILE* fopen(const char* path, const char* mode) {
     if (*m == 'w' || *m == 'a') creates = true;
     osMode += *m;
   }
-  std::FILE* file = std::fopen(os->c_str(), osMode.c_str());
+  std::FILE* file = OpenRegularFile(*os, osMode);
   if (file && creates) fs_detail::ForgetFolderOf(*os);
   return file;
 }

@@ -153,25 +153,28 @@ void SetPackedIndex(std::uint8_t* row, int bitsPerPixel, int x, std::uint8_t v) 
   }
 }
 
-// RLE8 / RLE4 into the top-down rows of `img`. Runs, absolute runs and deltas that leave the
-// picture are damage; data that ends before the end-of-bitmap mark is a truncation unless every
-// row was ended.
+// RLE8 / RLE4 into the top-down rows of `img`. Runs and absolute runs are cut at the row's end (the
+// pixels past it are dropped, as writers that encode the row padding expect); an end of line or a
+// delta that leaves the picture ends the decoding with what was drawn. Data that ends before the
+// end-of-bitmap mark, or inside an absolute run or a delta, is a truncation.
 BmpError DecodeRle(std::span<const std::uint8_t> data, BmpImage& img) {
   const bool four = img.bitsPerPixel == 4;
   std::size_t p = 0;
   std::int64_t x = 0;
   std::int64_t y = 0;  // rows from the bottom
   auto put = [&](std::uint8_t v) {
-    SetPackedIndex(img.Row(static_cast<int>(img.height - 1 - y)), img.bitsPerPixel, static_cast<int>(x), v);
+    if (x < img.width) {
+      SetPackedIndex(img.Row(static_cast<int>(img.height - 1 - y)), img.bitsPerPixel, static_cast<int>(x), v);
+    }
     ++x;
   };
   while (true) {
-    if (data.size() - p < 2) return y >= img.height ? BmpError::kNone : BmpError::kTruncated;
+    if (y >= img.height) return BmpError::kNone;
+    if (data.size() - p < 2) return BmpError::kTruncated;
     const std::uint8_t n = data[p];
     const std::uint8_t v = data[p + 1];
     p += 2;
     if (n > 0) {
-      if (y >= img.height || x + n > img.width) return BmpError::kBadData;
       for (int i = 0; i < n; ++i) put(four ? static_cast<std::uint8_t>(i % 2 == 0 ? v >> 4 : v & 0x0F) : v);
       continue;
     }
@@ -179,7 +182,6 @@ BmpError DecodeRle(std::span<const std::uint8_t> data, BmpImage& img) {
       case 0:  // end of line
         x = 0;
         ++y;
-        if (y > img.height) return BmpError::kBadData;
         break;
       case 1:  // end of bitmap
         return BmpError::kNone;
@@ -188,14 +190,13 @@ BmpError DecodeRle(std::span<const std::uint8_t> data, BmpImage& img) {
         x += data[p];
         y += data[p + 1];
         p += 2;
-        if (x > img.width || y > img.height) return BmpError::kBadData;
+        if (x > img.width) return BmpError::kNone;
         break;
       }
       default: {  // absolute run of v pixels, padded to a 16-bit boundary
         const std::size_t bytes = four ? (v + 1u) / 2 : v;
         const std::size_t padded = (bytes + 1) & ~std::size_t{1};
         if (data.size() - p < bytes) return BmpError::kTruncated;
-        if (y >= img.height || x + v > img.width) return BmpError::kBadData;
         for (int i = 0; i < v; ++i) {
           const std::uint8_t b = data[p + (four ? i / 2 : i)];
           put(four ? static_cast<std::uint8_t>(i % 2 == 0 ? b >> 4 : b & 0x0F) : b);

@@ -100,7 +100,10 @@ int GtkMessageBox(const char* text, const char* caption, UINT type) {
       responder(driver);
     });
   }
-  RunGtkModal([&box] { return box.bDone; });
+  {
+    const HoldCloses waitForTheAnswer;
+    RunGtkModal([&box] { return box.bDone; });
+  }
   answer.reset();
   g_signal_handlers_disconnect_by_func(box.dialog, reinterpret_cast<gpointer>(OnResponse), &box);
   gtk_widget_destroy(box.dialog);

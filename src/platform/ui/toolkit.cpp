@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 #include "platform/core/messages.h"
 #include "platform/ui/box_service.h"
 #include "platform/ui/ui_internal.h"
@@ -64,9 +65,30 @@ Responder CurrentResponder() {
   return g_responder;
 }
 
+namespace {
+
+// The closes kept while a box is up; only the dialog thread touches them.
+int g_nCloseHolds = 0;
+std::vector<MSG> g_heldCloses;
+
+}  // namespace
+
+HoldCloses::HoldCloses() { ++g_nCloseHolds; }
+
+HoldCloses::~HoldCloses() {
+  if (--g_nCloseHolds > 0) return;
+  std::vector<MSG> held;
+  held.swap(g_heldCloses);
+  for (const MSG& msg : held) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
 bool PumpThreadMessages() {
   MSG msg;
   while (PeekMessage(&msg, HWND{}, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_CLOSE && g_nCloseHolds > 0) {
+      g_heldCloses.push_back(msg);
+      continue;
+    }
     if (msg.message == WM_QUIT) {
       // Every modal loop ends; the quit goes on to the loop outside them.
       PostQuitMessage(static_cast<int>(msg.wParam));

@@ -130,6 +130,16 @@ Responder CurrentResponder();
 // is posted again, and every running modal loop ends).
 bool PumpThreadMessages();
 void RunModalPump();
+// While one exists on the dialog thread (a message box is up), PumpThreadMessages keeps WM_CLOSE
+// aside instead of dispatching it: a close waits for the box to be answered. When the last one
+// ends, the kept messages are posted again in their order.
+class HoldCloses {
+ public:
+  HoldCloses();
+  ~HoldCloses();
+  HoldCloses(const HoldCloses&) = delete;
+  HoldCloses& operator=(const HoldCloses&) = delete;
+};
 
 // The scripted back end: its dialog views, and what it assumes of the screen.
 std::unique_ptr<DialogView> MakeScriptedDialogView(Dialog& dialog);
