@@ -11,11 +11,11 @@
 #include "base/key_input.h"
 #include "scene/scene.h"
 
-// What the scene factory makes: the scene and, for stage play, the same object as a cStageScene and
-// the member where the frame step stores the measured frame rate.
+// What the scene factory makes: the scene and, for stage play, the same object as a cStageContext
+// and the member where the frame step stores the measured frame rate.
 struct cNewScene {
   std::unique_ptr<cScene> pScene;
-  cStageScene* pStageScene = nullptr;
+  cStageContext* pStageScene = nullptr;
   int* pnMeasuredFps = nullptr;
 };
 using SceneFactory = std::function<cNewScene(int nScene)>;

@@ -6,7 +6,7 @@ int g_nTitleChoice = 0;
 int g_nPlayMode = PLAYMODE_STORY;
 int g_nFrameRate = 0;
 int g_nFadeSpeed = 0;
-cStageScene* g_pStageScene = nullptr;
+cStageContext* g_pStageScene = nullptr;
 
 void cScene::RunState() {
   if (m_nState == -1) {

@@ -5,7 +5,7 @@
 #pragma once
 #include "base/checked_array.h"
 
-class cStageScene;  // stage play
+class cStageContext;  // stage play (stage/stage_context.h)
 
 // The scene ids, as the scene manager and the scenes' m_nNextScene name them.
 enum eScene : int {
@@ -64,4 +64,4 @@ extern int g_nTitleChoice;  // the last choice of the title menu, 0 to 6
 extern int g_nPlayMode;     // an ePlayMode
 extern int g_nFrameRate;    // frames per second of the frame wait
 extern int g_nFadeSpeed;    // the step of the scenes' fades
-extern cStageScene* g_pStageScene;  // the stage-play scene while it exists
+extern cStageContext* g_pStageScene;  // the stage-play scene while it exists

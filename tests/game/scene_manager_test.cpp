@@ -122,7 +122,7 @@ class SceneManagerTest : public logtest::LogFixture {
     return created;
   }
   // The stage scene's class is stage play's; here the test scene's address stands for it.
-  static cStageScene* StageToken(cScene* pScene) { return reinterpret_cast<cStageScene*>(pScene); }
+  static cStageContext* StageToken(cScene* pScene) { return reinterpret_cast<cStageContext*>(pScene); }
 
   cTestScene* Scene(int nId) const { return static_cast<cTestScene*>(manager->GetScene(nId)); }
   // Only the events with this prefix.

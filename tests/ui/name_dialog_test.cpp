@@ -132,7 +132,7 @@ TEST_F(NameDialogTest, EnterDuringACompositionOnlyConfirmsIt) {
 TEST_F(NameDialogTest, EditsTheStageRankingNameWhenStagePlayRuns) {
   g_nTitleChoice = 3;
   int fakeScene = 0;
-  g_pStageScene = reinterpret_cast<cStageScene*>(&fakeScene);
+  g_pStageScene = reinterpret_cast<cStageContext*>(&fakeScene);
   std::string strEntryName = "zz";
   g_pStageRankName = &strEntryName;
   Run([](DialogDriver& d) {

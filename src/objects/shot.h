@@ -1,0 +1,20 @@
+// Shots and swords: so far the root object with its target link, kept for the orbits that aim at
+// or follow the target; the target lists the shot among its linked shots.
+#pragma once
+#include "objects/game_object.h"
+
+class cCharaBase;
+
+class cShot : public cGameObject {
+ public:
+  cShot() = default;
+  // Leaves the target's linked-shot list.
+  ~cShot() override;
+  cShot(const cShot&) = default;
+  cShot& operator=(const cShot&) = default;
+
+  // Sets the target and enters the shot into its linked shots.
+  void LinkTarget(cCharaBase* pTarget);
+
+  cCharaBase* m_pTarget = nullptr;
+};
