@@ -5,7 +5,7 @@ qm_install_packages() {
     libsdl2-dev libgtk-3-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev libvorbis-dev
     fonts-ipafont-gothic fonts-ipafont-mincho timgm6mb-soundfont)
   if [ "${1:-}" = test ]; then
-    want+=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth)
+    want+=(googletest libgtest-dev libgmock-dev libbenchmark-dev libpng-dev xvfb xauth)
   fi
   local missing=()
   local p

@@ -1,7 +1,8 @@
 // A busy game frame drawn by the software Direct3D and DirectDraw stand-ins, against the same
 // work done with SDL_BlitSurface and against copying a frame with memcpy. The frame: two layers
 // of 32 x 32 colour-keyed blocks over 640 x 480, 300 sprites, 12 lines of text and (Direct3D) a
-// full-screen fade quad. Printed as ratios at the end; nothing is asserted.
+// full-screen fade quad. Also the effect blits of the display library against DDBlt of the same
+// area. Printed as ratios at the end; nothing is asserted.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "dd/dd_blit.h"
+#include "dd/dd_device.h"
+#include "dd/dd_filters.h"
+#include "dd/dd_geometric_effects.h"
+#include "dd/dd_palette.h"
+#include "dd/dd_palette_effects.h"
+#include "dd/dd_surface.h"
 #include "platform/gfx/soft3d.h"
 #include "platform/gfx/softd3dx.h"
 #include "platform/gfx/softdd.h"
@@ -317,12 +325,127 @@ void BM_MemcpyFrame(benchmark::State& state) {
   }
 }
 
+// The same number of bytes as the busy Direct3D frame reads and writes (every block and sprite
+// read and written once, the fade quad over the whole screen): memcpy reads and writes each byte.
+void BM_MemcpyTouched(benchmark::State& state) {
+  const Layout& layout = TheLayout();
+  const std::size_t blits = layout.blocks.size() + layout.sprites.size();
+  const std::size_t touched = blits * kCell * kCell * 4 * 2 + std::size_t{kWidth} * kHeight * 4 * 2;
+  std::vector<std::uint8_t> a(touched / 2, 1), b(touched / 2);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), a.size());
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// ---- Effect blits of the display library, each against DDBlt of the same area
+
+// The display opened in a mode with a patterned sprite and a destination of the effect's size.
+class EffectDisplay {
+ public:
+  EffectDisplay(int bD3D, int nBpp, int nSize) : size_(nSize) {
+    ok_ = DDInit(bD3D, plat::HWND{7}, kWidth, kHeight, nBpp, 0, 0, 1, 60, 0, nullptr, nullptr, 0);
+    if (!ok_) return;
+    const int h = nSize == kWidth ? kHeight : nSize;
+    ok_ = DDCreateSurface(&src_, nSize, h, 1, 0, 0, 0, 0) && DDCreateSurface(&dst_, nSize, h, 0, 0, 0, 0, 0);
+    if (!ok_) return;
+    DDSURFACELOCK lock(&src_);
+    for (int y = 0; lock.IsLocked() && y < h; ++y)
+      for (int x = 0; x < nSize; ++x)
+        plat::StorePixel(lock.Row(y) + x * lock.nBytesPerPixel, lock.nBytesPerPixel,
+                         (x + y) % 7 == 0 ? 0u : 0xFF000000u | static_cast<std::uint32_t>(x * 0x10305 + y * 0x30201));
+  }
+  ~EffectDisplay() {
+    DDReleaseSurface(&src_);
+    DDReleaseSurface(&dst_);
+    DDUnInit();
+  }
+  EffectDisplay(const EffectDisplay&) = delete;
+  EffectDisplay& operator=(const EffectDisplay&) = delete;
+  bool Ok() const { return ok_; }
+  int Width() const { return size_; }
+  int Height() const { return size_ == kWidth ? kHeight : size_; }
+  DDSURFACEDATA src_, dst_;
+
+ private:
+  int size_;
+  bool ok_ = false;
+};
+
+using EffectFn = void (*)(EffectDisplay&);
+struct EffectCase {
+  const char* name;
+  EffectFn draw;
+};
+
+BYTE g_BenchTable[kBlendTableSize];
+
+const EffectCase kEffects[] = {
+    {"Blt", [](EffectDisplay& e) { DDBlt(&e.dst_, 0, 0, e.Width(), e.Height(), &e.src_, 0, 0, 1); }},
+    {"ColorChange", [](EffectDisplay& e) {
+       DDBltColorChange(&e.dst_, 0, 0, e.Width(), e.Height(), &e.src_, 0, 0, 1, g_PaletteWork, g_BenchTable, 31, 2);
+     }},
+    {"Translucent", [](EffectDisplay& e) { DDBltTranslucent(&e.dst_, 0, 0, e.Width(), e.Height(), &e.src_, 0, 0, 1, g_BenchTable); }},
+    {"Burst", [](EffectDisplay& e) { DDBltBurst(&e.dst_, 8, 8, e.Width() - 16, e.Height() - 16, &e.src_, 0, 0, 4, 1); }},
+    {"Split", [](EffectDisplay& e) { DDBltSplit(&e.dst_, 0, 0, e.Width(), e.Height(), 4, 3, &e.src_, 0, 0, 1, 1); }},
+    {"Wave", [](EffectDisplay& e) { DDBltWave(&e.dst_, 0, 0, e.Width(), e.Height(), 2, 6.0, 30, 1, &e.src_, 0, 0, 1, 0); }},
+    {"RotateDepth", [](EffectDisplay& e) {
+       DDBltRotateDepth(&e.dst_, 0, 0, e.Width(), e.Height(), &e.src_, 0, 0, &e.src_, 0, 0, e.Width(), e.Height(), 1, 9, 0);
+     }},
+    {"Rotate", [](EffectDisplay& e) {
+       DDBltRotate(&e.dst_, e.Width() / 2, e.Height() / 2, e.Width(), e.Height(), e.Width() / 2, e.Height() / 2, 30,
+                   &e.src_, 0, 0, 1);
+     }},
+    {"Circle", [](EffectDisplay& e) {
+       DDBltCircle(&e.dst_, e.Width() / 2, e.Height() / 2, e.Width() / 2, e.Height() / 2, e.Height() / 2, 1, &e.src_,
+                   e.Width() / 2, e.Height() / 2, 1);
+     }},
+    {"Lens", [](EffectDisplay& e) {
+       DDBltLens(&e.dst_, e.Width() / 2, e.Height() / 2, e.Height() / 2 - 1, 20, &e.src_, e.Width() / 2, e.Height() / 2, 1);
+     }},
+    {"Mosaic", [](EffectDisplay& e) { DDBltMosaic(&e.dst_, 0, 0, e.Width(), e.Height(), 6, &e.src_, 0, 0, 1); }},
+    {"Blur", [](EffectDisplay& e) { DDBltBlur(&e.dst_, 0, 0, e.Width(), e.Height(), 2, 2, &e.src_, 0, 0, 1); }},
+};
+// The effects the screen effects run over the whole 640 x 480 screen.
+const char* const kScreenEffects[] = {"Blt", "Split", "Wave", "Rotate", "Circle", "Mosaic"};
+
+struct EffectMode {
+  const char* name;
+  int bD3D, nBpp;
+};
+const EffectMode kEffectModes[] = {{"D3D32", 1, 32}, {"DD16", 0, 16}};
+
+std::string EffectBenchName(const EffectMode& m, const char* effect, int nSize) {
+  return "BM_Effect_" + std::string(m.name) + "_" + std::to_string(nSize) + "_" + effect;
+}
+
+void RegisterEffectBenchmarks() {
+  for (const EffectMode& m : kEffectModes)
+    for (const int nSize : {128, kWidth})
+      for (const EffectCase& c : kEffects) {
+        if (nSize == kWidth && std::find_if(std::begin(kScreenEffects), std::end(kScreenEffects), [&](const char* n) {
+                                 return std::strcmp(n, c.name) == 0;
+                               }) == std::end(kScreenEffects))
+          continue;
+        benchmark::RegisterBenchmark(EffectBenchName(m, c.name, nSize).c_str(), [m, c, nSize](benchmark::State& state) {
+          EffectDisplay display(m.bD3D, m.nBpp, nSize);
+          if (!display.Ok()) {
+            state.SkipWithError("the display did not open");
+            return;
+          }
+          for (auto _ : state) c.draw(display);
+        })->Unit(benchmark::kMicrosecond);
+      }
+}
+
 BENCHMARK(BM_Soft3dFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlitFrame32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftDdFrame16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlitFrame16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Soft3dPresent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyTouched)->Unit(benchmark::kMicrosecond);
 
 // Shows the usual table and keeps each benchmark's time for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -338,7 +461,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 void PrintRatio(const RatioReporter& r, const char* what, const char* peer) {
   const auto a = r.times.find(what), b = r.times.find(peer);
   if (a == r.times.end() || b == r.times.end() || b->second <= 0) return;
-  std::printf("%-20s / %-20s = %8.2f\n", what, peer, a->second / b->second);
+  std::printf("%-30s / %-30s = %8.2f\n", what, peer, a->second / b->second);
 }
 
 }  // namespace
@@ -346,6 +469,7 @@ void PrintRatio(const RatioReporter& r, const char* what, const char* peer) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RegisterEffectBenchmarks();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios (time / peer time; below 1 is faster than the peer):\n");
@@ -354,6 +478,12 @@ int main(int argc, char** argv) {
   PrintRatio(reporter, "BM_SoftDdFrame16", "BM_SdlBlitFrame16");
   PrintRatio(reporter, "BM_SoftDdFrame16", "BM_MemcpyFrame");
   PrintRatio(reporter, "BM_Soft3dPresent", "BM_MemcpyFrame");
+  PrintRatio(reporter, "BM_Soft3dFrame", "BM_MemcpyTouched");
+  for (const EffectMode& m : kEffectModes)
+    for (const int nSize : {128, kWidth})
+      for (const EffectCase& c : kEffects)
+        if (std::strcmp(c.name, "Blt") != 0)
+          PrintRatio(reporter, EffectBenchName(m, c.name, nSize).c_str(), EffectBenchName(m, "Blt", nSize).c_str());
   benchmark::Shutdown();
   return 0;
 }

@@ -137,6 +137,8 @@ int BltStretchD3D(DDSURFACEDATA* lpSD, int x, int y, int nWidth, int nHeight, DD
   if (!lpSD->lpDT || !lpSrc->lpDT) return 0;
   if (lpSD->lpDT->bSysMemTexture || lpSrc->lpDT->bSysMemTexture)
     return SoftwareBlt(lpSD, x, y, nWidth, nHeight, lpSrc, sx, sy, nSrcWidth, nSrcHeight, dwFlags);
+  // Released while the device is lost: nothing to draw from.
+  if (!lpSrc->lpDT->lpTexture) return 0;
 
   DDDEVICEDATA& dev = *g_lpDeviceData;
   const float tw = static_cast<float>(lpSrc->nTexWidth > 0 ? lpSrc->nTexWidth : 1);

@@ -26,13 +26,21 @@ bool IsSurfaceLost(const DDSURFACEDATA& sd) {
 // A non-zero memory mode marks a surface whose pixels are not brought back after a loss.
 bool IsReloadable(const DDSURFACEDATA& sd) { return sd.nMemory == 0; }
 
-// Every lost surface of a collection restored and reloaded; false at the first failed reload.
+bool HasRealFile(const DDSURFACEDATA& sd) { return !sd.szFileName.empty() && sd.szFileName != "E"; }
+
+// Every lost surface of a collection restored and reloaded from its file; an empty one (a
+// message, say) is cleared and marked for its owner. False at the first failed reload.
 template <class TCollection>
 bool RestoreCollection(TCollection& surfaces) {
   for (DDSURFACEDATA& sd : surfaces) {
     if (!IsSurfaceLost(sd)) continue;
     DDSurface(sd)->Restore();
-    if (IsReloadable(sd) && !DDReloadSurfaceFromFile(&sd, g_DDState.nBpp)) return false;
+    if (!IsReloadable(sd)) continue;
+    if (!HasRealFile(sd)) {
+      DDMarkRestoredEmptySurface(&sd);
+      continue;
+    }
+    if (!DDReloadSurfaceFromFile(&sd, g_DDState.nBpp)) return false;
   }
   return true;
 }

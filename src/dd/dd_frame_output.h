@@ -31,7 +31,8 @@ class cDDFrameOutput : public cFrameOutput {
   bool Restore() override;
   // The added collections in the order they were added, then the digit strips. A lost surface of a
   // collection is restored and, unless it is marked not reloadable (a non-zero nMemory), reloaded
-  // from its file at the display depth: false at once when a reload fails. A lost digit strip is
+  // from its file at the display depth (false at once when a reload fails); one without a file is
+  // cleared and marked content-lost (DDIsContentLost). A lost digit strip is
   // restored and, unless marked, drawn again with its font of g_Font.
   bool RestoreSurfaceLists() override;
 

@@ -20,7 +20,26 @@ extern BYTE g_BlendTable[kBlendTableSize];
 void DDRotatePalette(plat::PALETTEENTRY* lpPalette, int nFirst, int nLast, int nShift, int nDirection,
                      const plat::PALETTEENTRY* lpSrcPalette);
 
-// Reads a blend table file (kBlendTableSize bytes, no header) into lpTable; a shorter file leaves
-// the rest of the table as it was. Under Direct3D true at once, nothing read; false when the file
-// cannot be opened.
+// Reads a blend table file (kBlendTableSize bytes, no header) into lpTable; a longer file gives its
+// first kBlendTableSize bytes. Under Direct3D true at once, nothing read; false, the table
+// unchanged, when the file cannot be opened or is shorter than the table.
 bool DDLoadBlendTable(BYTE* lpTable, const char* szFileName);
+
+// Direct3D: lays the colour (bRed, bGreen, bBlue) over lpSD, nAlpha (0..255) being the weight of
+// the picture. The quad path covers the whole surface whatever the rectangle; while the virtual
+// back buffer is on, the pixels of the rectangle are mixed by hand. Under DirectDraw only a trace
+// line. Always 1.
+int DDChangeColor(DDSURFACEDATA* lpSD, int x, int y, int nWidth, int nHeight, int nAlpha, BYTE bRed, BYTE bGreen,
+                  BYTE bBlue);
+// Copies the source rectangle tinted toward palette colour bPalNum of lpPalette by nLevel (1..4,
+// above: the tint alone under Direct3D; DirectDraw: the number of halvings, or of blend-table
+// look-ups at 8 bits). dwFlags 1 skips transparent source pixels. False only when a DirectDraw
+// surface cannot be locked.
+bool DDBltColorChange(DDSURFACEDATA* lpDst, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrc, int sx,
+                      int sy, DWORD dwFlags, const plat::PALETTEENTRY* lpPalette, const BYTE* lpTable, BYTE bPalNum,
+                      int nLevel);
+// Lays the source rectangle over the destination at half strength (8 bits: the blend table, with
+// index 0 as the empty colour whatever the transparent index). False only when a DirectDraw
+// surface cannot be locked.
+bool DDBltTranslucent(DDSURFACEDATA* lpDst, int x, int y, int nWidth, int nHeight, DDSURFACEDATA* lpSrc, int sx,
+                      int sy, DWORD dwFlags, const BYTE* lpTable);

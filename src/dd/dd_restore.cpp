@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/logs.h"
+#include "dd/dd_blit.h"
 #include "dd/dd_device.h"
 #include "dd/dd_font.h"
 #include "dd/dd_palette.h"
@@ -66,6 +67,13 @@ int DDRestoreSurface() {
   if (BackBuffer.lpDT) lpDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &BackBuffer.lpDT->lpSurface);
   RecreateListedSurfaces();
   for (Font* pFont : g_FontList) pFont->RestoreFont();
+  // The digit strips are empty surfaces drawn from their fonts: drawn again at once.
+  for (int i = 0; i < kFontCount; ++i) {
+    DDSURFACEDATA& sd = g_NumberSurface[i];
+    if (!DDIsContentLost(&sd)) continue;
+    DrawNumberDigits(&sd, &g_Font[i]);
+    DDClearContentLost(&sd);
+  }
   if (!g_DDState.bWindow) DDShowGameWindow(SW_SHOWNORMAL);
   return 1;
 }
@@ -78,13 +86,37 @@ bool DDRestore() {
   if (!IsLost(g_PrimarySurface)) return true;
   g_PrimarySurface.lpDDS->lpDDSurface->Restore();
   if (IsLost(BackBuffer)) BackBuffer.lpDDS->lpDDSurface->Restore();
+  // The screen-size work surface (system memory, pixels kept) holds a running fade's picture.
+  if (IsLost(g_DDWorkSurface)) g_DDWorkSurface.lpDDS->lpDDSurface->Restore();
   for (int i = 0; i < g_DDState.nSurfaces && g_DDState.lpSurfaces; ++i) {
     DDSURFACEDATA& sd = g_DDState.lpSurfaces[i];
     if (!IsLost(sd)) continue;
     sd.lpDDS->lpDDSurface->Restore();
-    if (sd.nMemory == 0 && IsRealFile(sd.szFileName)) DDReloadSurfaceFromFile(&sd, g_DDState.nBpp);
+    if (sd.nMemory != 0) continue;
+    if (IsRealFile(sd.szFileName))
+      DDReloadSurfaceFromFile(&sd, g_DDState.nBpp);
+    else
+      DDMarkRestoredEmptySurface(&sd);
   }
   if (g_DDState.nBpp == 8 && g_lpDDPalette) g_lpDDPalette->SetEntries(0, 0, 256, g_PaletteWork);
   for (Font* pFont : g_FontList) pFont->RestoreFont();
   return true;
+}
+
+bool DDIsContentLost(const DDSURFACEDATA* lpSD) {
+  if (lpSD == nullptr) return false;
+  if (lpSD->lpDT) return lpSD->lpDT->bContentLost != 0;
+  return lpSD->lpDDS && lpSD->lpDDS->bContentLost != 0;
+}
+
+void DDClearContentLost(DDSURFACEDATA* lpSD) {
+  if (lpSD == nullptr) return;
+  if (lpSD->lpDT) lpSD->lpDT->bContentLost = 0;
+  if (lpSD->lpDDS) lpSD->lpDDS->bContentLost = 0;
+}
+
+void DDMarkRestoredEmptySurface(DDSURFACEDATA* lpSD) {
+  if (lpSD == nullptr || !lpSD->lpDDS) return;
+  DDFill(lpSD, 0);
+  lpSD->lpDDS->bContentLost = 1;
 }

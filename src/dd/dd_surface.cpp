@@ -93,6 +93,20 @@ HRESULT TakeLevelAndCopy(DDTEXTUREDATA& dt, int bReload, const char* szName) {
   return D3D_OK;
 }
 
+// An empty texture made or made again: every texel 0 (transparent at both depths).
+void ClearToTransparentTexel(DDSURFACEDATA* lpSD) {
+  const DDDEVICEDATA& dev = *g_lpDeviceData;
+  if (lpSD->lpDT->bRenderTarget && DDSetRenderTarget(lpSD)) {
+    lpDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DDSetRenderTarget(dev.lpDefaultTarget);
+    return;
+  }
+  DDSURFACELOCK lock(lpSD);
+  if (!lock.IsLocked()) return;
+  const std::size_t nRow = static_cast<std::size_t>(lpSD->nTexWidth) * static_cast<std::size_t>(lock.nBytesPerPixel);
+  for (int y = 0; y < lpSD->nTexHeight; ++y) std::memset(lock.Row(y), 0, nRow);
+}
+
 bool CreateSurfaceD3D(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKey, int nMemory,
                       int bSysMemTexture, int bNoBackEnd, int bReload) {
   DDDEVICEDATA& dev = *g_lpDeviceData;
@@ -133,7 +147,8 @@ bool CreateSurfaceD3D(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKe
   if (dt.bSysMemTexture) {
     // A system-memory texture is never a render target, also when it is taken again after a reset.
     dt.bRenderTarget = 0;
-    if (!bReload) {
+    // A reload keeps a surviving system-memory texture; one moved there by the reload is made now.
+    if (!bReload || !dt.lpTexture) {
       const HRESULT hr = D3DXCreateTexture(lpDevice.get(), uw, uh, 1, D3DUSAGE_DYNAMIC, dev.TextureFormat,
                                            D3DPOOL_SYSTEMMEM, &dt.lpTexture);
       if (FAILED(hr)) {
@@ -148,10 +163,7 @@ bool CreateSurfaceD3D(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bColorKe
   lpSD->nHeight = nHeight;
   lpSD->nTexWidth = static_cast<int>(dt.desc.Width);
   lpSD->nTexHeight = static_cast<int>(dt.desc.Height);
-  if (DDSetRenderTarget(lpSD)) {
-    lpDevice->Clear(0, nullptr, D3DCLEAR_TARGET, dev.dwKeyColor, 1.0f, 0);
-    DDSetRenderTarget(dev.lpDefaultTarget);
-  }
+  ClearToTransparentTexel(lpSD);
   if (!bReload) AppendToSurfaceList(lpSD);
   return true;
 }
@@ -259,7 +271,7 @@ int CreateSurfaceFromFileD3D(DDSURFACEDATA* lpSD, const char* szFileName, int bC
   }
   if (dt.bSysMemTexture) {
     dt.bRenderTarget = 0;
-    if (!bReload) {
+    if (!bReload || !dt.lpTexture) {
       const HRESULT hr = D3DXCreateTextureFromFileExA(lpDevice.get(), szFileName, uw, uh, 1, D3DUSAGE_DYNAMIC,
                                                       dev.TextureFormat, D3DPOOL_SYSTEMMEM, D3DX_DEFAULT,
                                                       D3DX_DEFAULT, key, &dt.lpTexture);

@@ -51,6 +51,7 @@ struct DDRAWSURFACE {
   // of a surface with bIndexCopy in modes above 8 bits.
   std::vector<BYTE> lpIndexCopy;
   int nIndexPitch = 0;  // entries per row of lpIndexCopy (the locked pitch in pixels)
+  int bContentLost = 0;  // an empty surface restored after a loss; its owner redraws
 };
 
 // One managed surface. "Empty" = no back end, no partner, empty file name.

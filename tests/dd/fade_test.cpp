@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dd/dd_blit.h"
+#include "dd/dd_restore.h"
 #include "paint_fixture.h"
 
 namespace qmtest {
@@ -107,6 +108,28 @@ TEST_P(FadeTest, FadeOutStartsVisibleAndEndsBlackOnTheTenthCall) {
   EXPECT_FALSE(FadeOut());
   EXPECT_EQ(Shown(), FullLevel(picture));
   EXPECT_TRUE(FadeOut(10.0, 1));
+}
+
+TEST_P(FadeTest, AFadeEndsOnItsTenthStepAcrossALoss) {
+  for (int call = 1; call <= 10; ++call) {
+    SCOPED_TRACE(call);
+    if (call == 5) {
+      // The display is lost and brought back between two steps, as the frame step does it.
+      if (IsD3D()) {
+        plat::d3d::fault::LoseDevice();
+        EXPECT_EQ(DDPresent(), 0);
+        EXPECT_EQ(DDRestoreSurface(), 1);
+      } else {
+        plat::dd::fault::LoseSurfaces();
+        EXPECT_TRUE(DDRestore());
+      }
+    }
+    DDFill(&BackBuffer, kPicture);
+    EXPECT_EQ(FadeOut(), call == 10);
+    if (call == 10) {
+      EXPECT_EQ(Shown(), Black());
+    }
+  }
 }
 
 TEST_P(FadeTest, FadeInStartsBlackAndEndsVisibleOnTheTenthCall) {

@@ -164,10 +164,10 @@ TEST_P(PaletteEffectsTest, LoadsTheBlendTableOnlyUnderDirectDraw) {
   EXPECT_TRUE(DDLoadBlendTable(table.data(), longer.c_str()));
   EXPECT_EQ(table, TableBytes(kBlendTableSize));
 
+  // A short file is refused and changes nothing, so that the caller shows its box.
   table = before;
-  EXPECT_TRUE(DDLoadBlendTable(table.data(), shorter.c_str()));
-  EXPECT_TRUE(std::all_of(table.begin(), table.begin() + 100, [](BYTE b) { return b == 0xEE; }));
-  EXPECT_TRUE(std::all_of(table.begin() + 100, table.end(), [](BYTE b) { return b == 0x55; }));
+  EXPECT_FALSE(DDLoadBlendTable(table.data(), shorter.c_str()));
+  EXPECT_EQ(table, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PaletteEffectsTest, ::testing::ValuesIn(kAllModes), ModeName);

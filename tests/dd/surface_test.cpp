@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "dd/dd_blit.h"
 #include "dd/dd_device_fixture.h"
 #include "dd/dd_palette.h"
 #include "dd/dd_restore.h"
@@ -407,14 +408,36 @@ TEST_F(SurfaceTest, OutOfVideoMemoryPutsTheTextureIntoSystemMemory) {
   for (DDSURFACEDATA* lpSD : {&empty, &file, &mirrored}) DDReleaseSurface(lpSD);
 }
 
-TEST_F(SurfaceTest, AnEmptyTextureIsClearedToTheKeyColour) {
-  ASSERT_TRUE(Open({1, 32, 1}));
-  g_lpDeviceData->dwKeyColor = 0xFFFF00FF;
-  DDSURFACEDATA sd;
-  ASSERT_TRUE(DDCreateSurface(&sd, 8, 8, 1, 0, 0, 0, 0));
-  EXPECT_EQ(PixelOf(&sd, 3, 4), 0xFFFF00FFu);
-  EXPECT_EQ(sd.lpDT->bColorKey, 1);
-  DDReleaseSurface(&sd);
+TEST_F(SurfaceTest, AnEmptyTextureIsClearedToTheTransparentTexel) {
+  // At both depths, in video and in system memory: a new empty surface drawn with flag 1 shows
+  // nothing, as under DirectDraw (an opaque key colour would show as a box at 32 bits).
+  for (const int nBpp : {32, 16})
+    for (const int bSysMem : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << nBpp << " bits, system memory " << bSysMem);
+      ASSERT_TRUE(Open({1, nBpp, 1}));
+      g_lpDeviceData->dwKeyColor = 0xFFFF00FF;
+      DDSURFACEDATA sd, dst;
+      ASSERT_TRUE(DDCreateSurface(&sd, 8, 8, 1, 0, bSysMem, 0, 0));
+      EXPECT_EQ(PixelOf(&sd, 3, 4), 0u);
+      EXPECT_EQ(sd.lpDT->bColorKey, 1);
+      ASSERT_TRUE(DDCreateSurface(&dst, 8, 8, 0, 0, 0, 0, 0));
+      ASSERT_EQ(DDSetRenderTarget(&dst), 1);
+      lpDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+      const std::optional<std::uint32_t> before = PixelOf(&dst, 3, 4);
+      DDBlt(&dst, 0, 0, 8, 8, &sd, 0, 0, 1);
+      EXPECT_EQ(PixelOf(&dst, 3, 4), before);
+      // Drawn on, then made again as a reset does: cleared again.
+      if (!bSysMem) {
+        ASSERT_EQ(DDSetRenderTarget(&sd), 1);
+        lpDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+        ASSERT_NE(PixelOf(&sd, 3, 4), 0u);
+        ASSERT_TRUE(DDCreateSurface(&sd, 8, 8, 1, 0, 0, 0, 1));
+        EXPECT_EQ(PixelOf(&sd, 3, 4), 0u);
+      }
+      DDReleaseSurface(&sd);
+      DDReleaseSurface(&dst);
+      DDUnInit();
+    }
 }
 
 // ---- Collections
@@ -520,8 +543,13 @@ TEST_F(SurfaceTest, RestoreCallsBelongToTheirOwnBackEnd) {
 TEST_F(SurfaceTest, LostDirectDrawSurfacesAreRestoredAndOnlyVideoMemoryOnesReloaded) {
   WriteFile("bmp\\Character1.bmp", Sheet8(64, 32));
   ASSERT_TRUE(Open({0, 32, 1}));
-  ASSERT_TRUE(Load({4, 5, 22}));
+  ASSERT_TRUE(Load({4, 5, 22, 67}));
   const Picture before4 = Snapshot(&g_SystemSurface[4]), before5 = Snapshot(&g_SystemSurface[5]);
+  {
+    DDSURFACELOCK lock(&g_SystemSurface[67]);
+    ASSERT_TRUE(lock.IsLocked());
+    plat::StorePixel(lock.Row(2), 4, 0x00123456);
+  }
   {
     DDSURFACELOCK lock(&g_SystemSurface[22]);
     ASSERT_TRUE(lock.IsLocked());
@@ -536,6 +564,11 @@ TEST_F(SurfaceTest, LostDirectDrawSurfacesAreRestoredAndOnlyVideoMemoryOnesReloa
   EXPECT_EQ(Snapshot(&g_SystemSurface[4]).pixels, before4.pixels);
   EXPECT_EQ(Snapshot(&g_SystemSurface[5]).pixels, before5.pixels);
   EXPECT_EQ(PixelOf(&g_SystemSurface[22], 0, 1), 0x00ABCDEFu) << "system memory kept its pixels, not reloaded";
+  // An empty video-memory surface has no file to come back from: cleared as when it was made,
+  // and marked for its owner.
+  EXPECT_TRUE(DDIsContentLost(&g_SystemSurface[67]));
+  EXPECT_EQ(PixelOf(&g_SystemSurface[67], 0, 2), PalNumToRGB(0));
+  EXPECT_FALSE(DDIsContentLost(&g_SystemSurface[4]));
 }
 
 // ---- Pixel access

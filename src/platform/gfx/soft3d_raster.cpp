@@ -1,12 +1,15 @@
 #include "platform/gfx/soft3d_raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace plat::d3d::raster {
 namespace {
+
+std::atomic<bool> g_bGenericPipeline{false};
 
 // Vertex positions snap to 1/256 pixel, so edge functions are exact integers.
 constexpr int kSubpixelBits = 8;
@@ -227,6 +230,40 @@ void WriteRun(std::uint8_t* dst, const std::uint32_t* src, int n, const Pipeline
   }
 }
 
+// One colour over a rectangle with the usual alpha blending (the fades): WriteRun's arithmetic
+// with the source's share worked out once.
+template <D3DFORMAT F>
+void BlendConstant(const PixelTarget& t, int x0, int x1, int y0, int y1, std::uint32_t s) {
+  constexpr int kB = kBytes<F>;
+  const int a = static_cast<int>(s >> 24);
+  if (a == 0) return;
+  const int ia = 255 - a;
+  const int sa = a * a, sr = Channel(s, 16) * a, sg = Channel(s, 8) * a, sb = Channel(s, 0) * a;
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* dst = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch + x0 * kB;
+    for (int i = 0; i < x1 - x0; ++i) {
+      if (a == 255) {
+        Store<F>(dst + i * kB, s);
+        continue;
+      }
+      const std::uint32_t d = Load<F>(dst + i * kB);
+      Store<F>(dst + i * kB, MakeArgb(Div255(sa + Channel(d, 24) * ia), Div255(sr + Channel(d, 16) * ia),
+                                      Div255(sg + Channel(d, 8) * ia), Div255(sb + Channel(d, 0) * ia)));
+    }
+  }
+}
+
+// False when the format has no constant-blend loop.
+bool BlendConstantAny(const PixelTarget& t, int x0, int x1, int y0, int y1, std::uint32_t s) {
+  switch (t.format) {
+    case D3DFMT_A8R8G8B8: BlendConstant<D3DFMT_A8R8G8B8>(t, x0, x1, y0, y1, s); return true;
+    case D3DFMT_X8R8G8B8: BlendConstant<D3DFMT_X8R8G8B8>(t, x0, x1, y0, y1, s); return true;
+    case D3DFMT_R5G6B5: BlendConstant<D3DFMT_R5G6B5>(t, x0, x1, y0, y1, s); return true;
+    case D3DFMT_A1R5G5B5: BlendConstant<D3DFMT_A1R5G5B5>(t, x0, x1, y0, y1, s); return true;
+    default: return false;
+  }
+}
+
 void WriteRunAny(const PixelTarget& t, int x, int y, const std::uint32_t* src, int n, const Pipeline& p) {
   std::uint8_t* row = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch;
   switch (t.format) {
@@ -249,6 +286,7 @@ struct Shading {
 Shading ClassifyShading(const TextureSampler& tex, const Pipeline& p, bool constantDiffuse,
                         std::uint32_t diffuse) {
   const bool texturePresent = tex.bits != nullptr && tex.width > 0 && tex.height > 0;
+  if (g_bGenericPipeline.load(std::memory_order_relaxed)) return {SourceKind::kCombined, 0};
   if (constantDiffuse && (!texturePresent || !UsesTexture(p)))
     return {SourceKind::kConstant, Combiner(p)(0xFFFFFFFFu, diffuse)};
   if (texturePresent && constantDiffuse && PassesTexel(p, diffuse)) return {SourceKind::kTexel, 0};
@@ -284,7 +322,7 @@ bool IsAxisAlignedQuad(const SnappedVertex* v) {
 }
 
 void DrawAxisAlignedQuad(const PixelTarget& t, const TextureSampler& tex, const Pipeline& p,
-                         const SnappedVertex* v, std::vector<std::uint32_t>& row) {
+                         const SnappedVertex* v, std::vector<std::uint32_t>& row, std::vector<int>& columns) {
   const std::int64_t left = std::min(v[0].x, v[2].x), right = std::max(v[0].x, v[2].x);
   const std::int64_t top = std::min(v[0].y, v[1].y), bottom = std::max(v[0].y, v[1].y);
   const int x0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(left, kSubpixel), 0));
@@ -297,12 +335,15 @@ void DrawAxisAlignedQuad(const PixelTarget& t, const TextureSampler& tex, const 
 
   const Shading shading = ClassifyShading(tex, p, true, v[0].color);
   if (shading.kind == SourceKind::kConstant) {
+    if (p.alphaBlend && p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_INVSRCALPHA &&
+        BlendConstantAny(t, x0, x1, y0, y1, shading.constant))
+      return;
     std::fill(row.begin(), row.end(), shading.constant);
     for (int y = y0; y < y1; ++y) WriteRunAny(t, x0, y, row.data(), n, p);
     return;
   }
   // Texel column of every pixel, texel row of every line.
-  std::vector<int> columns(static_cast<std::size_t>(n));
+  columns.resize(static_cast<std::size_t>(n));
   const double du = (v[2].u - v[0].u) / static_cast<double>(v[2].x - v[0].x);
   bool consecutive = true;  // a 1:1 run of texels that does not wrap
   for (int i = 0; i < n; ++i) {
@@ -458,13 +499,24 @@ void DrawStrip(const PixelTarget& target, const TextureSampler& texture, const P
                const QuadVertex* vertices, int primitives, bool forceTriangles) {
   if (target.bits == nullptr || primitives <= 0) return;
   const int count = primitives + 2;
-  std::vector<SnappedVertex> snapped(static_cast<std::size_t>(count));
-  std::vector<bool> valid(static_cast<std::size_t>(count));
+  // Scratch kept per thread: a quad allocates nothing once the buffers have grown.
+  struct Scratch {
+    std::vector<SnappedVertex> snapped;
+    std::vector<char> valid;
+    std::vector<std::uint32_t> row;
+    std::vector<int> columns;
+  };
+  thread_local Scratch scratch;
+  std::vector<SnappedVertex>& snapped = scratch.snapped;
+  std::vector<char>& valid = scratch.valid;
+  std::vector<std::uint32_t>& row = scratch.row;
+  snapped.resize(static_cast<std::size_t>(count));
+  valid.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) valid[static_cast<std::size_t>(i)] = Snap(vertices[i], &snapped[static_cast<std::size_t>(i)]);
-  std::vector<std::uint32_t> row;
+  if (g_bGenericPipeline.load(std::memory_order_relaxed)) forceTriangles = true;
   if (!forceTriangles && primitives == 2 && valid[0] && valid[1] && valid[2] && valid[3] &&
       IsAxisAlignedQuad(snapped.data())) {
-    DrawAxisAlignedQuad(target, texture, pipeline, snapped.data(), row);
+    DrawAxisAlignedQuad(target, texture, pipeline, snapped.data(), row, scratch.columns);
     return;
   }
   for (int i = 0; i < primitives; ++i) {
@@ -473,6 +525,8 @@ void DrawStrip(const PixelTarget& target, const TextureSampler& texture, const P
     DrawTriangle(target, texture, pipeline, snapped[k], snapped[k + 1], snapped[k + 2], row);
   }
 }
+
+void SetGenericPipeline(bool yes) { g_bGenericPipeline.store(yes); }
 
 void Fill(const PixelTarget& target, int x1, int y1, int x2, int y2, std::uint32_t argb) {
   x1 = std::max(x1, 0);

@@ -50,6 +50,11 @@ void ConvertRowToXrgb(D3DFORMAT format, const std::uint8_t* src, int n, std::uin
 void DrawStrip(const PixelTarget& target, const TextureSampler& texture, const Pipeline& pipeline,
                const QuadVertex* vertices, int primitives, bool forceTriangles);
 
+// True makes every draw take the generic pipeline: triangles, the full combiner, texel by texel.
+// The fast loops (rectangles, plain texel copies, constant colours) must give the same
+// bytes; tests compare the two. Process-wide; false by default.
+void SetGenericPipeline(bool yes);
+
 // Writes `argb` into the rectangle [x1, x2) x [y1, y2), clipped to the target.
 void Fill(const PixelTarget& target, int x1, int y1, int x2, int y2, std::uint32_t argb);
 

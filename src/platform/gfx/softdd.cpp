@@ -91,6 +91,29 @@ void CopyRow(const std::uint8_t* in, const int* columns, std::uint8_t* out, int 
   }
 }
 
+// The 1:1 colour-key copy: n pixels from `in` on, keyed ones left out, without a column table.
+template <int B>
+void CopyKeyedSpan(const std::uint8_t* in, std::uint8_t* out, int n, std::uint32_t keyLow, std::uint32_t keyHigh) {
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, in + i * B, B);
+    if (v >= keyLow && v <= keyHigh) continue;
+    std::memcpy(out + i * B, &v, B);
+  }
+}
+
+void CopyKeyedSpanAny(int bytes, const std::uint8_t* in, std::uint8_t* out, int n, std::uint32_t keyLow,
+                      std::uint32_t keyHigh) {
+  switch (bytes) {
+    case 1: CopyKeyedSpan<1>(in, out, n, keyLow, keyHigh); break;
+    case 2: CopyKeyedSpan<2>(in, out, n, keyLow, keyHigh); break;
+    case 3: CopyKeyedSpan<3>(in, out, n, keyLow, keyHigh); break;
+    default: CopyKeyedSpan<4>(in, out, n, keyLow, keyHigh); break;
+  }
+}
+
+std::atomic<bool> g_bGenericBlits{false};
+
 void CopyRowAny(int bytes, const std::uint8_t* in, const int* columns, std::uint8_t* out, int n, bool keyed,
                 std::uint32_t keyLow, std::uint32_t keyHigh) {
   switch (bytes) {
@@ -102,6 +125,8 @@ void CopyRowAny(int bytes, const std::uint8_t* in, const int* columns, std::uint
 }
 
 }  // namespace
+
+void SetGenericBlits(bool yes) { g_bGenericBlits.store(yes); }
 
 void SetAdapterConfig(const AdapterConfig& config) {
   std::lock_guard lock(g_configMu);
@@ -219,11 +244,13 @@ HRESULT Surface::CopyFrom(const Surface& src, const RECT& srcRect, const RECT& d
   const int dw = destRect.Width(), dh = destRect.Height();
   const DWORD keyLow = keyed ? src.srcKey_->dwColorSpaceLowValue : 0;
   const DWORD keyHigh = keyed ? src.srcKey_->dwColorSpaceHighValue : 0;
-  std::vector<int> columns(static_cast<std::size_t>(drawn.Width()));
+  thread_local std::vector<int> columns;  // kept per thread: a blit allocates nothing once grown
+  columns.resize(static_cast<std::size_t>(drawn.Width()));
   for (int x = drawn.left; x < drawn.right; ++x)
     columns[static_cast<std::size_t>(x - drawn.left)] =
         srcRect.left + static_cast<int>(static_cast<std::int64_t>(x - destRect.left) * sw / dw);
   const bool unscaled = sw == dw;
+  const bool keyedSpan = keyed && unscaled && !g_bGenericBlits.load(std::memory_order_relaxed);
   for (int y = drawn.top; y < drawn.bottom; ++y) {
     const int sy = srcRect.top + static_cast<int>(static_cast<std::int64_t>(y - destRect.top) * sh / dh);
     const std::uint8_t* in = srcBits + static_cast<std::size_t>(sy) * static_cast<std::size_t>(src.pitch_);
@@ -231,6 +258,10 @@ HRESULT Surface::CopyFrom(const Surface& src, const RECT& srcRect, const RECT& d
     if (!keyed && unscaled) {
       std::memcpy(out + drawn.left * bytes_, in + columns[0] * bytes_,
                   static_cast<std::size_t>(drawn.Width()) * static_cast<std::size_t>(bytes_));
+      continue;
+    }
+    if (keyedSpan) {
+      CopyKeyedSpanAny(bytes_, in + columns[0] * bytes_, out + drawn.left * bytes_, drawn.Width(), keyLow, keyHigh);
       continue;
     }
     CopyRowAny(bytes_, in, columns.data(), out + drawn.left * bytes_, drawn.Width(), keyed, keyLow, keyHigh);

@@ -140,6 +140,10 @@ void SetOutOfVideoMemory(bool yes);  // video-memory surfaces fail with DDERR_OU
 void ClearAll();
 }  // namespace fault
 
+// True makes every blit take the generic row copy (one source column looked up per pixel); the
+// fast 1:1 colour-key copy must give the same bytes. Process-wide; false by default.
+void SetGenericBlits(bool yes);
+
 namespace detail {
 struct Display;
 }

@@ -1,0 +1,176 @@
+// The fast loops of the software pipeline (rectangles, plain texel copies, constant colours)
+// against the generic one: the same bytes for every format, operation, alpha, mirroring and
+// clipping.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/soft3d_raster.h"
+#include "platform/gfx/softdd.h"
+#include "platform/window/front_buffer.h"
+
+namespace plat::d3d::raster {
+namespace {
+
+constexpr int kTexSize = 16, kTargetW = 40, kTargetH = 30;
+
+int BytesOf(D3DFORMAT f) { return f == D3DFMT_R5G6B5 || f == D3DFMT_A1R5G5B5 ? 2 : 4; }
+
+// A texture with opaque, transparent and half-transparent texels of varied colours.
+std::vector<std::uint8_t> MakeTexture(D3DFORMAT f) {
+  std::vector<std::uint8_t> bits(static_cast<std::size_t>(kTexSize * kTexSize * BytesOf(f)));
+  for (int y = 0; y < kTexSize; ++y)
+    for (int x = 0; x < kTexSize; ++x) {
+      const std::uint32_t alpha = (x + y) % 5 == 0 ? 0u : (x * y) % 3 == 0 ? 0x80u : 0xFFu;
+      const std::uint32_t argb = alpha << 24 | static_cast<std::uint32_t>(x * 16) << 16 |
+                                 static_cast<std::uint32_t>(y * 16) << 8 | static_cast<std::uint32_t>((x ^ y) * 16);
+      StoreArgb(f, bits.data() + (y * kTexSize + x) * BytesOf(f), argb);
+    }
+  return bits;
+}
+
+struct Quad {
+  float x0, y0, x1, y1, u0, v0, u1, v1;
+};
+
+TEST(PipelinePathsTest, FastLoopsGiveTheGenericBytes) {
+  const D3DFORMAT targets[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5};
+  const D3DFORMAT textures[] = {D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN};
+  struct Ops {
+    DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    D3DCOLOR diffuse, factor;
+  };
+  const Ops ops[] = {
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFFFFFFFF, 0},
+      {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80C08040, 0},
+      {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x12345678, 0},
+      {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x80102030, 0},
+      {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, 0xFFFFFFFF,
+       0xC0405060},
+      {D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+       0xFFFFFFFF, 0x50A0B0C0},
+  };
+  const Quad quads[] = {
+      {2.5f, 3.5f, 18.5f, 19.5f, 0, 0, 1, 1},         // 1:1
+      {-0.5f, -0.5f, 15.5f, 15.5f, 0, 0, 1, 1},       // 1:1 at the origin
+      {4.5f, 2.5f, 20.5f, 18.5f, 1, 0, 0, 1},         // mirrored left to right
+      {4.5f, 2.5f, 20.5f, 18.5f, 0, 1, 1, 0},         // mirrored top to bottom
+      {-6.5f, -4.5f, 25.5f, 27.5f, 0, 0, 1, 1},       // twice the size, cut at the top left
+      {30.5f, 20.5f, 46.5f, 36.5f, 0.25f, 0, 1.25f, 1},  // cut at the bottom right, wrapping
+      {3.25f, 1.75f, 11.0f, 9.0f, 0, 0, 0.5f, 0.5f},  // off the pixel grid
+  };
+  for (const D3DFORMAT tf : targets)
+    for (const D3DFORMAT xf : textures) {
+      const std::vector<std::uint8_t> tex = xf == D3DFMT_UNKNOWN ? std::vector<std::uint8_t>{} : MakeTexture(xf);
+      TextureSampler sampler;
+      if (xf != D3DFMT_UNKNOWN) sampler = {tex.data(), kTexSize * BytesOf(xf), kTexSize, kTexSize, xf};
+      for (const Ops& o : ops)
+        for (const bool blend : {false, true})
+          for (const Quad& q : quads) {
+            SCOPED_TRACE(testing::Message() << "target " << tf << " texture " << xf << " op " << o.colorOp << " diffuse "
+                                            << std::hex << o.diffuse << std::dec << " blend " << blend << " quad "
+                                            << q.x0 << "," << q.y0);
+            Pipeline p;
+            p.colorOp = o.colorOp, p.colorArg1 = o.colorArg1, p.colorArg2 = o.colorArg2;
+            p.alphaOp = o.alphaOp, p.alphaArg1 = o.alphaArg1, p.alphaArg2 = o.alphaArg2;
+            p.textureFactor = o.factor;
+            p.alphaBlend = blend;
+            p.srcBlend = D3DBLEND_SRCALPHA;
+            p.destBlend = D3DBLEND_INVSRCALPHA;
+            const QuadVertex v[4] = {{q.x0, q.y0, 0, 1, o.diffuse, q.u0, q.v0},
+                                     {q.x0, q.y1, 0, 1, o.diffuse, q.u0, q.v1},
+                                     {q.x1, q.y0, 0, 1, o.diffuse, q.u1, q.v0},
+                                     {q.x1, q.y1, 0, 1, o.diffuse, q.u1, q.v1}};
+            std::vector<std::uint8_t> out[2];
+            for (const bool generic : {false, true}) {
+              std::vector<std::uint8_t>& bits = out[generic ? 1 : 0];
+              bits.assign(static_cast<std::size_t>(kTargetW * kTargetH * BytesOf(tf)), 0);
+              for (std::size_t k = 0; k < bits.size(); ++k) bits[k] = static_cast<std::uint8_t>(k * 37 + 11);
+              const PixelTarget target{bits.data(), kTargetW * BytesOf(tf), kTargetW, kTargetH, tf};
+              SetGenericPipeline(generic);
+              DrawStrip(target, sampler, p, v, 2, false);
+              SetGenericPipeline(false);
+            }
+            ASSERT_EQ(out[0], out[1]);
+          }
+    }
+}
+
+}  // namespace
+}  // namespace plat::d3d::raster
+
+namespace plat::dd {
+namespace {
+
+SurfacePtr OffScreen(DirectDraw& dd, int w, int h) {
+  DDSURFACEDESC2 desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+  desc.dwWidth = static_cast<DWORD>(w);
+  desc.dwHeight = static_cast<DWORD>(h);
+  SurfacePtr s;
+  EXPECT_EQ(dd.CreateSurface(&desc, &s), DD_OK);
+  return s;
+}
+
+// Writes value(x, y) into every pixel (masked to the pixel's size).
+void Paint(Surface& s, std::uint32_t (*value)(int, int)) {
+  DDSURFACEDESC2 desc;
+  ASSERT_EQ(s.Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+  const int bytes = static_cast<int>(desc.ddpfPixelFormat.dwRGBBitCount + 7) / 8;
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x)
+      StorePixel(static_cast<std::uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * bytes, bytes, value(x, y));
+  s.Unlock(nullptr);
+}
+
+TEST(PipelinePathsTest, KeyedOneToOneBlitsGiveTheGenericBytes) {
+  SetAdapterConfig(AdapterConfig{});
+  fault::ClearAll();
+  for (const int bits : {8, 16, 32}) {
+    SCOPED_TRACE(bits);
+    DirectDrawPtr dd;
+    ASSERT_EQ(DirectDrawCreateEx(&dd), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(HWND{7}, DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, static_cast<DWORD>(bits), 60, 0), DD_OK);
+    const SurfacePtr src = OffScreen(*dd, 20, 12);
+    Paint(*src, [](int x, int y) { return (x + y) % 4 == 0 ? 5u : static_cast<std::uint32_t>(x * 13 + y * 7 + 9); });
+    DDCOLORKEY key;
+    key.dwColorSpaceLowValue = key.dwColorSpaceHighValue = 5;
+    ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    struct Case {
+      bool fast;  // BltFast, else Blt
+      RECT dst, src;
+      DWORD flags;
+    };
+    const Case cases[] = {
+        {true, {2, 3, 22, 15}, {0, 0, 20, 12}, DDBLTFAST_SRCCOLORKEY},
+        {true, {0, 0, 7, 5}, {13, 7, 20, 12}, DDBLTFAST_SRCCOLORKEY},
+        {true, {1, 1, 21, 13}, {0, 0, 20, 12}, 0},
+        {false, {3, 2, 23, 14}, {0, 0, 20, 12}, DDBLT_KEYSRC},
+        {false, {3, 2, 23, 26}, {0, 0, 20, 12}, DDBLT_KEYSRC},  // twice as high, as wide
+        {false, {0, 0, 10, 6}, {0, 0, 20, 12}, DDBLT_KEYSRC},   // halved
+    };
+    for (const Case& c : cases) {
+      std::vector<std::uint32_t> out[2];
+      for (const bool generic : {false, true}) {
+        const SurfacePtr dst = OffScreen(*dd, 24, 30);
+        Paint(*dst, [](int x, int y) { return static_cast<std::uint32_t>(x * 3 + y * 11 + 1); });
+        SetGenericBlits(generic);
+        if (c.fast)
+          EXPECT_EQ(dst->BltFast(c.dst.left, c.dst.top, src, &c.src, c.flags | DDBLTFAST_WAIT), DD_OK);
+        else
+          EXPECT_EQ(dst->Blt(&c.dst, src, &c.src, c.flags | DDBLT_WAIT, nullptr), DD_OK);
+        SetGenericBlits(false);
+        for (int y = 0; y < dst->Height(); ++y)
+          for (int x = 0; x < dst->Width(); ++x) out[generic ? 1 : 0].push_back(dst->PixelAt(x, y));
+      }
+      EXPECT_EQ(out[0], out[1]) << c.dst.left << "," << c.dst.top;
+    }
+  }
+  window::ClearPresentedFrames();
+}
+
+}  // namespace
+}  // namespace plat::dd
