@@ -4,10 +4,27 @@
 
 #include "objects/chara_base.h"
 
-cShot::~cShot() {
-  if (!m_pTarget) return;
-  cArray<cShot*>& shots = m_pTarget->m_Shots;
-  shots.erase(std::remove(shots.begin(), shots.end(), this), shots.end());
+namespace {
+
+void Unlink(cShot& shot) {
+  if (!shot.m_pTarget) return;
+  cArray<cShot*>& shots = shot.m_pTarget->m_Shots;
+  shots.erase(std::remove(shots.begin(), shots.end(), &shot), shots.end());
+  shot.m_pTarget = nullptr;
+}
+
+}  // namespace
+
+cShot::~cShot() { Unlink(*this); }
+
+cShot::cShot(const cShot& src) : cGameObject(src) { LinkTarget(src.m_pTarget); }
+
+cShot& cShot::operator=(const cShot& src) {
+  if (this == &src) return *this;
+  cGameObject::operator=(src);
+  Unlink(*this);
+  LinkTarget(src.m_pTarget);
+  return *this;
 }
 
 void cShot::LinkTarget(cCharaBase* pTarget) {

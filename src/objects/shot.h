@@ -10,8 +10,9 @@ class cShot : public cGameObject {
   cShot() = default;
   // Leaves the target's linked-shot list.
   ~cShot() override;
-  cShot(const cShot&) = default;
-  cShot& operator=(const cShot&) = default;
+  // A copy is linked to the same target, so that the target's death clears its link too.
+  cShot(const cShot& src);
+  cShot& operator=(const cShot& src);
 
   // Sets the target and enters the shot into its linked shots.
   void LinkTarget(cCharaBase* pTarget);

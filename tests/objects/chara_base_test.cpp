@@ -127,6 +127,34 @@ TEST_F(CharaTest, ACopyInAListPointsIntoItsOwnDefinition) {
   EXPECT_EQ(assigned.m_Flows[0].m_Commands[2].m_lpCommand->m_nKind, 22);
 }
 
+TEST_F(CharaTest, ACopyTakesItsLinksAsTheyAreAndNotTheMoveBlock) {
+  cCharaData data;
+  data.m_nMaxHP = 30;
+  TestChara original, follower;
+  Setup(original, data);
+  original.m_Followers.push_back(&follower);
+  follower.m_pTarget = &original;
+  original.m_nHP = 12;
+  original.m_dKnockX = -0.75;
+  original.m_bMoveDisabled = 1;
+  original.StartInvincibleFrom(4);
+  TestChara copy(original);
+  EXPECT_EQ(copy.m_pTarget, &player);
+  EXPECT_EQ(player.m_Followers, cArray<cCharaBase*>{&player});  // nothing re-registered
+  EXPECT_EQ(copy.m_Followers, cArray<cCharaBase*>{&follower});
+  EXPECT_EQ(follower.m_pTarget, &original);
+  EXPECT_EQ(copy.m_nHP, 12);
+  EXPECT_EQ(copy.m_dKnockX, -0.75);
+  EXPECT_EQ(copy.m_nInvincible, original.m_nInvincible);
+  EXPECT_EQ(copy.m_InvincibleFrom.size(), 1u);
+  EXPECT_EQ(copy.m_bMoveDisabled, 0);
+  TestChara assigned;
+  assigned.m_bMoveDisabled = 1;
+  assigned = original;
+  EXPECT_EQ(assigned.m_bMoveDisabled, 1);  // kept, not taken
+  EXPECT_EQ(assigned.m_nHP, 12);
+}
+
 TEST_F(CharaTest, InitTargetsPlayerZeroWhoListsItselfOnce) {
   cCharaData data;
   data.m_nMaxHP = 40;
@@ -387,6 +415,62 @@ TEST_F(CharaTest, ImpactsAreResistedAndCut) {
   EXPECT_EQ(chara.m_dVY, 1e-9);  // within 1e-8 of 0: not opposite
 }
 
+TEST_F(CharaTest, ABodyHitKnocksAlongTheAttackersMotion) {
+  // N = 2, g = 0.1: a walker's vertical motion counts only once it falls faster than 8 N g = 1.6.
+  struct Case {
+    const char* name;
+    int nFlying;
+    double dVX, dVY;
+    int bVertical;
+  };
+  const Case cases[] = {
+      {"a walker moving slowly down", 0, -1, 1, 0},
+      {"a walker rising", 0, -1, -3, 0},
+      {"a walker falling fast", 0, -1, 2, 1},
+      {"a flyer moving slowly down", 1, -1, 1, 1},
+      {"a flyer rising", 2, -1, -3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestChara victim, attacker;
+    attacker.m_Data.m_nFlying = static_cast<signed char>(c.nFlying);
+    attacker.m_Data.m_nContactImpact = 10;
+    attacker.m_dVX = c.dVX;
+    attacker.m_dVY = c.dVY;
+    victim.ApplyImpactFromChara(attacker);
+    double kx = 0, ky = 0;
+    CalcKnockbackSpeeds(kx, ky, 10, c.dVX, c.bVertical ? c.dVY : 0);
+    EXPECT_EQ(victim.m_dKnockX, kx);
+    EXPECT_EQ(victim.m_dKnockY, ky);
+    EXPECT_EQ(victim.m_dKnockY != 0, c.bVertical == 1);
+    EXPECT_EQ(victim.m_bKnock, 1);
+  }
+}
+
+TEST_F(CharaTest, GroundIsTheFloorCellForTheTeamOrASolidCharacter) {
+  TestStage local({"#x."}, 40, 30, 2);
+  struct Case {
+    int nColumn;  // -1: no floor cell
+    int bOnChara, nPassTeam, nTeam;
+    int bGround;
+  };
+  const Case cases[] = {
+      {-1, 0, -1, 0, 0}, {-1, 1, -1, 0, 1}, {0, 0, -1, 0, 1}, {1, 0, -1, 0, 1},
+      {2, 0, -1, 0, 0},  {2, 1, -1, 0, 1},  {0, 0, 3, 3, 0},  {0, 0, 3, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nColumn) + " team " + std::to_string(c.nTeam));
+    TestChara chara;
+    chara.m_nTeam = c.nTeam;
+    chara.m_bOnChara = c.bOnChara;
+    if (c.nColumn >= 0) {
+      chara.m_pFloorCell = local.GetBlockCell(c.nColumn, 0);
+      chara.m_pFloorCell->m_nPassTeam = static_cast<signed char>(c.nPassTeam);
+    }
+    EXPECT_EQ(chara.IsOnGround(), c.bGround);
+  }
+}
+
 TEST_F(CharaTest, KnockbackDecaysToExactlyZero) {
   TestChara chara;
   chara.m_dKnockX = 1.2;
@@ -409,7 +493,7 @@ TEST_F(CharaTest, ComputerJumpsReachTheirHeight) {
       TestChara chara;
       chara.m_nFaction = 1;
       const double g = g_StageData.m_dGravityStep;
-      for (int h = 1; h <= 299; h += 7) {
+      for (int h = 1; h <= 299; ++h) {
         double vy = chara.JumpSpeedFromHeight(h);
         double y = 0, top = 0;
         while (vy < 0) {
@@ -576,14 +660,19 @@ TEST_F(CharaTest, DieRunsItsStepsInOrder) {
   struct Case {
     const char* name;
     int nScore, nGet, nRequest;
+    int nItemResult;  // -1: carries no item, else what the stage's item service returns
     int nScoreAfter, nResult;
   };
   const Case cases[] = {
-      {"score clamped at the top", 999989, 50, 0, 999999, 0},
-      {"score never below 0", 20, -50, 0, 0, 0},
-      {"largest score", INT_MAX, INT_MAX, 0, 999999, 0},
-      {"a clear request keeps the links", 100, 50, 1, 150, 1},
+      {"score clamped at the top", 999989, 50, 0, -1, 999999, 0},
+      {"score never below 0", 20, -50, 0, -1, 0, 0},
+      {"largest score", INT_MAX, INT_MAX, 0, -1, 999999, 0},
+      {"smallest score", INT_MIN, INT_MIN, 0, -1, 0, 0},
+      {"a clear request keeps the links", 100, 50, 1, -1, 150, 1},
+      {"a stage-clearing item keeps the links", 100, 50, 0, 1, 150, 1},
+      {"any other item result goes on", 100, 50, 0, 2, 150, 0},
   };
+  unsigned char item = 0;  // stands for an item: the stage double never reads it
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     data.m_nScore = c.nGet;
@@ -594,18 +683,31 @@ TEST_F(CharaTest, DieRunsItsStepsInOrder) {
     follower.m_pTarget = &chara;
     chara.m_Followers.push_back(&follower);
     player.m_Followers.push_back(&chara);
+    player.m_Followers.push_back(&chara);  // every occurrence leaves
     stage.m_nRequest = c.nRequest;
     g_LiveProgress.m_nStageScore = c.nScore;
+    stage.m_nApplyItemResult = c.nItemResult;
+    chara.m_pCarried = c.nItemResult < 0 ? nullptr : reinterpret_cast<cItem*>(&item);
+    stage.m_Calls.clear();
     int bFlowActiveAtUpdate = -1;
-    chara.m_OnUpdate = [&](TestChara& self, int) { bFlowActiveAtUpdate = self.m_Flows[0].m_bActive; };
+    int nScoreAtUpdate = -1;
+    chara.m_OnUpdate = [&](TestChara& self, int) {
+      bFlowActiveAtUpdate = self.m_Flows[0].m_bActive;
+      nScoreAtUpdate = g_LiveProgress.m_nStageScore;
+    };
     EXPECT_EQ(chara.Die(), c.nResult);
     EXPECT_EQ(chara.m_UpdateCalls, std::vector<int>{1});
     EXPECT_EQ(bFlowActiveAtUpdate, 1);  // trigger 3 came first
+    EXPECT_EQ(nScoreAtUpdate, c.nScore);  // the score comes after the update
     EXPECT_EQ(g_LiveProgress.m_nStageScore, c.nScoreAfter);
+    std::vector<std::string> calls = {"CheckFlowConditions 3"};
+    if (c.nItemResult >= 0) calls.push_back("ApplyItem");
+    EXPECT_EQ(stage.m_Calls, calls);
     if (c.nResult == 1) {
       EXPECT_EQ(chara.m_pTarget, &player);
       EXPECT_EQ(follower.m_pTarget, &chara);
       EXPECT_EQ(shot.m_pTarget, &chara);
+      EXPECT_EQ(player.m_Followers.size(), 3u);
       EXPECT_EQ(chara.m_bDying, 0);
       EXPECT_EQ(chara.m_CharaEffect.nId, 0);
     } else {
@@ -625,6 +727,7 @@ TEST_F(CharaTest, DieRunsItsStepsInOrder) {
     shot.m_pTarget = nullptr;
   }
   stage.m_nRequest = 0;
+  stage.m_nApplyItemResult = 0;
 }
 
 TEST_F(CharaTest, AShotLeavesItsTargetWhenDestroyed) {
@@ -636,6 +739,71 @@ TEST_F(CharaTest, AShotLeavesItsTargetWhenDestroyed) {
     EXPECT_EQ(chara.m_Shots.size(), 2u);
   }
   EXPECT_TRUE(chara.m_Shots.empty());
+
+  // A shot copied into a list, the temporary gone: the copy is the one linked, and the target's
+  // unlinking reaches it.
+  std::list<cShot> shots;
+  {
+    cShot original;
+    original.LinkTarget(&chara);
+    shots.push_back(original);
+  }
+  ASSERT_EQ(chara.m_Shots.size(), 1u);
+  EXPECT_EQ(chara.m_Shots[0], &shots.back());
+  TestChara other;
+  cShot aimed;
+  aimed.LinkTarget(&other);
+  aimed = shots.back();  // leaves its old target, joins the new one
+  EXPECT_TRUE(other.m_Shots.empty());
+  EXPECT_EQ(chara.m_Shots, (cArray<cShot*>{&shots.back(), &aimed}));
+  UnlinkChara(chara);
+  EXPECT_EQ(shots.back().m_pTarget, nullptr);
+  EXPECT_EQ(aimed.m_pTarget, nullptr);
+  shots.clear();
+  EXPECT_TRUE(chara.m_Shots.empty());
+}
+
+TEST_F(CharaTest, CharaEffectsStartFromTheTableOfTheirRunMode) {
+  g_CharaEffectParam[2].nEnd = 40;
+  g_CharaEffectParam[2].dStep = 1.5;
+  g_CharaEffectParamRev[2].dCurrent = -3;
+  struct Case {
+    int nRunMode, bLoop;
+    int nStart, bReversed;
+  };
+  const Case cases[] = {{0, 1, 12, 0}, {1, 0, 22, 1}, {2, 1, 12, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nRunMode);
+    cEffectRun run;
+    run.nCounter = 7;
+    run.bReversedPhase = 1 - c.bReversed;
+    run.StartCharaEffect(2, c.nRunMode, c.bLoop);
+    EXPECT_EQ(run.nId, 2);
+    EXPECT_EQ(run.nRunMode, c.nRunMode);
+    EXPECT_EQ(run.bLoop, c.bLoop);
+    EXPECT_EQ(run.bReversedPhase, c.bReversed);
+    EXPECT_EQ(run.nCounter, 0);
+    EXPECT_EQ(run.nStart, c.nStart);
+    EXPECT_EQ(run.nEnd, c.bReversed ? 0 : 40);
+    EXPECT_EQ(run.dCurrent, c.bReversed ? -3 : 0);
+  }
+  // CopyParams takes the definition and the parameters only.
+  cEffectRun run;
+  run.StartCharaEffect(1, 2, 1);
+  run.nCounter = 4;
+  CHARAEFFECTPARAM entry = g_CharaEffectParam[2];
+  entry.nId = 3;
+  entry.nRunMode = 0;
+  entry.bLoop = 0;
+  entry.nCounter = 9;
+  run.CopyParams(entry);
+  EXPECT_EQ(run.nId, 1);
+  EXPECT_EQ(run.nRunMode, 2);
+  EXPECT_EQ(run.bLoop, 1);
+  EXPECT_EQ(run.nCounter, 4);
+  EXPECT_EQ(run.nStart, 12);
+  EXPECT_EQ(run.nEnd, 40);
+  EXPECT_EQ(run.dStep, 1.5);
 }
 
 TEST_F(CharaTest, BadIdsTakeTheCheckedPath) {
@@ -684,6 +852,24 @@ TEST_F(CharaTest, FlowStartAndEndMarkTheExclusiveNumbers) {
   EXPECT_EQ(run.m_bActive, 1);
 }
 
+TEST_F(CharaTest, OnlyAlwaysTriggeredFlowsMarkTheirNumberRunning) {
+  cCharaData data;
+  cFlowData flow = MakeFlow(5, {1});
+  flow.m_nLetter = 6;
+  data.m_Flows.push_back(flow);
+  TestChara chara;
+  Setup(chara, data);
+  chara.FireTrigger(5);
+  cFlowRun& run = chara.m_Flows[0];
+  ASSERT_EQ(run.m_bActive, 1);
+  EXPECT_EQ(run.m_bStarted, 1);
+  EXPECT_EQ(chara.m_RunningIds[6], 0);
+  EXPECT_EQ(chara.m_FrameIds[6], 0);
+  run.End(chara);  // the end is marked for any trigger
+  EXPECT_EQ(chara.m_EndedIds[6], 1);
+  EXPECT_EQ(chara.m_bIdsEnded, 1);
+}
+
 TEST_F(CharaTest, ABeforeStageFlowRunsItsInstantCommandsOnce) {
   for (CmdExecFunc& f : g_pfnCmdExec) f = RecordExec;
   cCharaData data;
@@ -701,6 +887,9 @@ TEST_F(CharaTest, ABeforeStageFlowRunsItsInstantCommandsOnce) {
   EXPECT_EQ(run.m_Commands[0].m_bFinished, 0);
   EXPECT_EQ(run.m_Commands[5].m_bFinished, 1);
   EXPECT_EQ(stage.m_pCurFlow, nullptr);
+  for (const cCmdRun& cmd : run.m_Commands) EXPECT_EQ(cmd.m_nRemain, 0);
+  chara.FireTrigger(TRIGGER_BEFORE_STAGE);  // the same frame: not again
+  EXPECT_EQ(g_ExecLog, (std::vector<int>{16, 36}));
 }
 
 TEST_F(CharaTest, ACommandOfDurationDRunsItsHandlerDTimes) {

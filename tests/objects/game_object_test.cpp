@@ -180,7 +180,8 @@ double KnockbackTravel(double k, int n) {
 }
 
 TEST(Knockback, TravelIsSixteenPixelsPerUnitOfStrength) {
-  const double ds[] = {0.01, 0.1, 0.25, 0.5, 1, 1.5, 2, 3.7, 5, 7.25, 10, 13, 16.5, 20};
+  std::vector<double> ds = {0.01, 0.1, 0.25, 0.5, 1, 1.5, 2, 3.7, 5, 7.25, 10, 13, 16.5, 20};
+  for (int i = 0; i < 400; ++i) ds.push_back(0.01 + i * 0.05);  // and densely up to 19.96
   for (int n = 1; n <= 20; ++n) {
     TestStage stage;
     g_StageData.m_nSubSteps = n;  // 11 to 19 sub-steps have no hit-check level of their own
@@ -301,6 +302,32 @@ TEST(VelocityToPoint, InterceptKeepsTheSpeedAndAimsAtTheTarget) {
     EXPECT_NEAR(rx * c.dy - ry * c.dx, 0, 1e-9);  // parallel
     EXPECT_GT(rx * c.dx + ry * c.dy, 0);          // and toward the target
     EXPECT_EQ(dir, vx < 0 ? 1 : vx > 0 ? 2 : 0);
+  }
+}
+
+TEST(VelocityToPoint, InterceptHoldsAroundTheCircle) {
+  // With the scroll slower than the subject there is always a solution: every direction of both
+  // branches, scrolls in all four quadrants.
+  TestStage stage;
+  cGameObject synced = Placed(500, 500);
+  synced.m_bScrollSync = 1;
+  const double scrolls[][2] = {{0.9, 0.4}, {-0.9, 0.4}, {0.9, -0.4}, {-0.9, -0.4}, {0, 1.7}, {1.7, 0}};
+  for (const auto& sc : scrolls) {
+    TestStage::SetAutoScroll(stage.m_AxisX, sc[0]);
+    TestStage::SetAutoScroll(stage.m_AxisY, sc[1]);
+    for (int deg = 0; deg < 360; deg += 5) {
+      SCOPED_TRACE(std::to_string(sc[0]) + "," + std::to_string(sc[1]) + " at " + std::to_string(deg));
+      const double dx = 50 * std::cos(deg * 0.017453292519943295);
+      const double dy = 50 * std::sin(deg * 0.017453292519943295);
+      double vx = 0, vy = 0;
+      int dir = 9;
+      CalcVelocityToPoint(vx, vy, dir, &synced, 10, 20, 10 + dx, 20 + dy, 2, 0, 0, 0);
+      EXPECT_NEAR(std::hypot(vx, vy), 2, 1e-9);
+      const double rx = vx - sc[0], ry = vy - sc[1];
+      EXPECT_NEAR((rx * dy - ry * dx) / 50, 0, 1e-9);
+      EXPECT_GT(rx * dx + ry * dy, 0);
+      EXPECT_EQ(dir, vx < 0 ? 1 : vx > 0 ? 2 : 0);
+    }
   }
 }
 

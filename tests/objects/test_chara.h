@@ -14,9 +14,11 @@ class TestChara : public cCharaBase {
     if (m_OnUpdate) m_OnUpdate(*this, bDying);
     return 0;
   }
+  cItem* GetCarriedItem() override { return m_pCarried; }
 
   std::vector<int> m_UpdateCalls;  // the bDying argument of each call
   std::function<void(TestChara&, int)> m_OnUpdate;
+  cItem* m_pCarried = nullptr;  // handed to the stage's item service, never read here
 };
 
 // A flow definition of a trigger with commands of the given kinds (time 1/10 s each).
