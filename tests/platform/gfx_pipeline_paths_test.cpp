@@ -17,12 +17,21 @@ constexpr int kTexSize = 16, kTargetW = 40, kTargetH = 30;
 
 int BytesOf(D3DFORMAT f) { return f == D3DFMT_R5G6B5 || f == D3DFMT_A1R5G5B5 ? 2 : 4; }
 
-// A texture with opaque, transparent and half-transparent texels of varied colours.
-std::vector<std::uint8_t> MakeTexture(D3DFORMAT f) {
+// A texture with opaque, transparent and half-transparent texels of varied colours: mixed texel
+// by texel, or (`blocks`) in runs of four that the four-pixel loops take as one.
+std::vector<std::uint8_t> MakeTexture(D3DFORMAT f, bool blocks) {
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(kTexSize * kTexSize * BytesOf(f)));
   for (int y = 0; y < kTexSize; ++y)
     for (int x = 0; x < kTexSize; ++x) {
-      const std::uint32_t alpha = (x + y) % 5 == 0 ? 0u : (x * y) % 3 == 0 ? 0x80u : 0xFFu;
+      // blocks: transparent, opaque, both, and half-transparent with one transparent texel
+      const int k = (x / 4 + y) % 4;
+      const std::uint32_t alpha = blocks ? (k == 0   ? 0u
+                                            : k == 1 ? 0xFFu
+                                            : k == 2 ? (x % 4 == 2 ? 0xFFu : 0u)
+                                                     : (x % 4 == 1 ? 0u : 0x40u))
+                                  : (x + y) % 5 == 0 ? 0u
+                                  : (x * y) % 3 == 0 ? 0x80u
+                                                     : 0xFFu;
       const std::uint32_t argb = alpha << 24 | static_cast<std::uint32_t>(x * 16) << 16 |
                                  static_cast<std::uint32_t>(y * 16) << 8 | static_cast<std::uint32_t>((x ^ y) * 16);
       StoreArgb(f, bits.data() + (y * kTexSize + x) * BytesOf(f), argb);
@@ -50,6 +59,10 @@ TEST(PipelinePathsTest, FastLoopsGiveTheGenericBytes) {
        0xC0405060},
       {D3DTOP_BLENDFACTORALPHA, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE,
        0xFFFFFFFF, 0x50A0B0C0},
+      // constant colours: opaque, transparent, and the fades' dark veil
+      {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF80FF01, 0},
+      {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x00FFFFFF, 0},
+      {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x7F000000, 0},
   };
   const Quad quads[] = {
       {2.5f, 3.5f, 18.5f, 19.5f, 0, 0, 1, 1},         // 1:1
@@ -59,16 +72,21 @@ TEST(PipelinePathsTest, FastLoopsGiveTheGenericBytes) {
       {-6.5f, -4.5f, 25.5f, 27.5f, 0, 0, 1, 1},       // twice the size, cut at the top left
       {30.5f, 20.5f, 46.5f, 36.5f, 0.25f, 0, 1.25f, 1},  // cut at the bottom right, wrapping
       {3.25f, 1.75f, 11.0f, 9.0f, 0, 0, 0.5f, 0.5f},  // off the pixel grid
+      {5.5f, 4.5f, 12.5f, 20.5f, 0, 0, 7.0f / 16, 1},  // 1:1, seven wide: a tail after the groups of four
+      {0.5f, 6.5f, 3.5f, 9.5f, 0.25f, 0.5f, 0.4375f, 0.6875f},  // 1:1, three wide: only a tail
+      {-2.5f, 26.5f, 37.5f, 29.5f, 0, 0, 2.5f, 0.1875f},  // 1:1 and wrapping along a wide strip
   };
   for (const D3DFORMAT tf : targets)
-    for (const D3DFORMAT xf : textures) {
-      const std::vector<std::uint8_t> tex = xf == D3DFMT_UNKNOWN ? std::vector<std::uint8_t>{} : MakeTexture(xf);
+    for (const D3DFORMAT xf : textures)
+    for (const bool blocks : {false, true}) {
+      if (xf == D3DFMT_UNKNOWN && blocks) continue;
+      const std::vector<std::uint8_t> tex = xf == D3DFMT_UNKNOWN ? std::vector<std::uint8_t>{} : MakeTexture(xf, blocks);
       TextureSampler sampler;
       if (xf != D3DFMT_UNKNOWN) sampler = {tex.data(), kTexSize * BytesOf(xf), kTexSize, kTexSize, xf};
       for (const Ops& o : ops)
         for (const bool blend : {false, true})
           for (const Quad& q : quads) {
-            SCOPED_TRACE(testing::Message() << "target " << tf << " texture " << xf << " op " << o.colorOp << " diffuse "
+            SCOPED_TRACE(testing::Message() << "target " << tf << " texture " << xf << " blocks " << blocks << " op " << o.colorOp << " diffuse "
                                             << std::hex << o.diffuse << std::dec << " blend " << blend << " quad "
                                             << q.x0 << "," << q.y0);
             Pipeline p;
@@ -125,7 +143,7 @@ void Paint(Surface& s, std::uint32_t (*value)(int, int)) {
   s.Unlock(nullptr);
 }
 
-TEST(PipelinePathsTest, KeyedOneToOneBlitsGiveTheGenericBytes) {
+TEST(PipelinePathsTest, KeyedOneToOneBlitsAndFillsGiveTheGenericBytes) {
   SetAdapterConfig(AdapterConfig{});
   fault::ClearAll();
   for (const int bits : {8, 16, 32}) {
@@ -135,38 +153,50 @@ TEST(PipelinePathsTest, KeyedOneToOneBlitsGiveTheGenericBytes) {
     ASSERT_EQ(dd->SetCooperativeLevel(HWND{7}, DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE), DD_OK);
     ASSERT_EQ(dd->SetDisplayMode(640, 480, static_cast<DWORD>(bits), 60, 0), DD_OK);
     const SurfacePtr src = OffScreen(*dd, 20, 12);
-    Paint(*src, [](int x, int y) { return (x + y) % 4 == 0 ? 5u : static_cast<std::uint32_t>(x * 13 + y * 7 + 9); });
-    DDCOLORKEY key;
-    key.dwColorSpaceLowValue = key.dwColorSpaceHighValue = 5;
-    ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    Paint(*src, [](int x, int y) {
+      return (x + y) % 4 == 0 ? 5u : static_cast<std::uint32_t>(x * 13 + y * 7 + 9) * 0x9E37u;
+    });
+    enum class Kind { kBltFast, kBlt, kFill };
     struct Case {
-      bool fast;  // BltFast, else Blt
+      Kind kind;
       RECT dst, src;
       DWORD flags;
     };
     const Case cases[] = {
-        {true, {2, 3, 22, 15}, {0, 0, 20, 12}, DDBLTFAST_SRCCOLORKEY},
-        {true, {0, 0, 7, 5}, {13, 7, 20, 12}, DDBLTFAST_SRCCOLORKEY},
-        {true, {1, 1, 21, 13}, {0, 0, 20, 12}, 0},
-        {false, {3, 2, 23, 14}, {0, 0, 20, 12}, DDBLT_KEYSRC},
-        {false, {3, 2, 23, 26}, {0, 0, 20, 12}, DDBLT_KEYSRC},  // twice as high, as wide
-        {false, {0, 0, 10, 6}, {0, 0, 20, 12}, DDBLT_KEYSRC},   // halved
+        {Kind::kBltFast, {2, 3, 22, 15}, {0, 0, 20, 12}, DDBLTFAST_SRCCOLORKEY},
+        {Kind::kBltFast, {0, 0, 7, 5}, {13, 7, 20, 12}, DDBLTFAST_SRCCOLORKEY},
+        {Kind::kBltFast, {1, 1, 21, 13}, {0, 0, 20, 12}, 0},
+        {Kind::kBlt, {3, 2, 23, 14}, {0, 0, 20, 12}, DDBLT_KEYSRC},
+        {Kind::kBlt, {3, 2, 23, 26}, {0, 0, 20, 12}, DDBLT_KEYSRC},  // twice as high, as wide
+        {Kind::kBlt, {0, 0, 10, 6}, {0, 0, 20, 12}, DDBLT_KEYSRC},   // halved
+        {Kind::kFill, {0, 0, 24, 30}, {}, 0},                         // the whole surface
+        {Kind::kFill, {5, 7, 6, 19}, {}, 0},                          // one column
+        {Kind::kFill, {3, 29, 21, 30}, {}, 0},                        // the last row
     };
+    // one key, and ranges across the middle of the 16-bit values and of the bytes
+    const DDCOLORKEY keys[] = {{5, 5}, {0x7000, 0x9FFF}, {0x20, 0xC0}};
+    for (const DDCOLORKEY& key : keys)
     for (const Case& c : cases) {
+      ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
       std::vector<std::uint32_t> out[2];
       for (const bool generic : {false, true}) {
         const SurfacePtr dst = OffScreen(*dd, 24, 30);
         Paint(*dst, [](int x, int y) { return static_cast<std::uint32_t>(x * 3 + y * 11 + 1); });
         SetGenericBlits(generic);
-        if (c.fast)
+        if (c.kind == Kind::kBltFast) {
           EXPECT_EQ(dst->BltFast(c.dst.left, c.dst.top, src, &c.src, c.flags | DDBLTFAST_WAIT), DD_OK);
-        else
+        } else if (c.kind == Kind::kBlt) {
           EXPECT_EQ(dst->Blt(&c.dst, src, &c.src, c.flags | DDBLT_WAIT, nullptr), DD_OK);
+        } else {
+          DDBLTFX fx;
+          fx.dwFillColor = 0xA5C3E1F7u;  // bits beyond the pixel are dropped
+          EXPECT_EQ(dst->Blt(&c.dst, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+        }
         SetGenericBlits(false);
         for (int y = 0; y < dst->Height(); ++y)
           for (int x = 0; x < dst->Width(); ++x) out[generic ? 1 : 0].push_back(dst->PixelAt(x, y));
       }
-      EXPECT_EQ(out[0], out[1]) << c.dst.left << "," << c.dst.top;
+      EXPECT_EQ(out[0], out[1]) << c.dst.left << "," << c.dst.top << " key " << key.dwColorSpaceLowValue;
     }
   }
   window::ClearPresentedFrames();

@@ -485,7 +485,7 @@ HRESULT Device::DrawStrip(const QuadVertex* vertices, UINT primitiveCount) {
   if (lost_ || primitiveCount == 0) return D3D_OK;
   Surface& target = *state_->renderTarget;
   raster::TextureSampler sampler;
-  std::vector<std::uint8_t> snapshot;  // a texture that is also the render target is read as it was
+  thread_local std::vector<std::uint8_t> snapshot;  // a texture that is also the render target is read as it was
   if (state_->texture) {
     const Surface& level = state_->texture->Level0();
     sampler = {level.Bits(), level.Pitch(), level.Width(), level.Height(), level.Desc().Format};
@@ -506,7 +506,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     return D3DERR_INVALIDCALL;
   const std::uint64_t end = s.streamOffset + (std::uint64_t{startVertex} + primitiveCount + 2) * sizeof(QuadVertex);
   if (end > s.stream->Length()) return D3DERR_INVALIDCALL;
-  std::vector<QuadVertex> vertices(primitiveCount + 2);
+  thread_local std::vector<QuadVertex> vertices;  // kept per thread: a quad allocates nothing once grown
+  vertices.resize(primitiveCount + 2);
   std::memcpy(vertices.data(), s.stream->Data() + s.streamOffset + std::uint64_t{startVertex} * sizeof(QuadVertex),
               vertices.size() * sizeof(QuadVertex));
   return DrawStrip(vertices.data(), primitiveCount);
@@ -516,7 +517,8 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
   if (type != D3DPT_TRIANGLESTRIP || !inScene_ || state_->fvf != kQuadVertexFvf || vertices == nullptr ||
       stride != sizeof(QuadVertex))
     return D3DERR_INVALIDCALL;
-  std::vector<QuadVertex> copy(primitiveCount + 2);
+  thread_local std::vector<QuadVertex> copy;  // kept per thread, as in DrawPrimitive
+  copy.resize(primitiveCount + 2);
   std::memcpy(copy.data(), vertices, copy.size() * sizeof(QuadVertex));
   state_->stream.reset();  // as on the platform: stream 0 is unset afterwards
   state_->streamOffset = state_->streamStride = 0;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plat::d3d::raster {
 namespace {
@@ -186,7 +189,9 @@ void GatherTexels(D3DFORMAT format, const std::uint8_t* texRow, const int* colum
 
 int WrapTexel(double coordinate, int size) {
   if (!std::isfinite(coordinate)) return 0;
-  const double t = std::floor(coordinate * size + kTexelBias);
+  const double x = coordinate * size + kTexelBias;
+  if (x >= 0 && x < size) return static_cast<int>(x);  // inside: truncation is the floor, no division
+  const double t = std::floor(x);
   if (t > 1e15 || t < -1e15) return 0;
   std::int64_t i = static_cast<std::int64_t>(t) % size;
   if (i < 0) i += size;
@@ -230,6 +235,101 @@ void WriteRun(std::uint8_t* dst, const std::uint32_t* src, int n, const Pipeline
   }
 }
 
+#if defined(__SSE2__)
+// Four pixels of 8-bit channels blended as Div255(s + d * ia) per channel, with `s` the source's
+// share per channel (16-bit lanes) and `ia` the destination's weight: the scalar arithmetic, exact
+// in unsigned 16-bit lanes since every sum stays at most 255 x 255 + 255.
+inline __m128i BlendShares(__m128i d, __m128i sLo, __m128i sHi, __m128i iaLo, __m128i iaHi) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i half = _mm_set1_epi16(128);
+  __m128i lo = _mm_add_epi16(_mm_add_epi16(sLo, _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iaLo)), half);
+  __m128i hi = _mm_add_epi16(_mm_add_epi16(sHi, _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iaHi)), half);
+  // (t + (t >> 8)) >> 8 equals (t * 257) >> 16 for every 16-bit t
+  const __m128i by257 = _mm_set1_epi16(257);
+  lo = _mm_mulhi_epu16(lo, by257);
+  hi = _mm_mulhi_epu16(hi, by257);
+  return _mm_packus_epi16(lo, hi);
+}
+
+// BlendConstant for the 32-bit targets, four pixels at a time; returns the pixels done.
+template <D3DFORMAT F>
+int BlendConstantRow32(std::uint8_t* dst, int n, std::uint32_t s) {
+  const int a = static_cast<int>(s >> 24), ia = 255 - a;
+  const __m128i opaque = _mm_set1_epi32(F == D3DFMT_X8R8G8B8 ? static_cast<int>(0xFF000000u) : 0);
+  const __m128i share = _mm_set_epi16(static_cast<short>(a * a), static_cast<short>(Channel(s, 16) * a),
+                                      static_cast<short>(Channel(s, 8) * a), static_cast<short>(Channel(s, 0) * a),
+                                      static_cast<short>(a * a), static_cast<short>(Channel(s, 16) * a),
+                                      static_cast<short>(Channel(s, 8) * a), static_cast<short>(Channel(s, 0) * a));
+  const __m128i weight = _mm_set1_epi16(static_cast<short>(ia));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    auto* p = reinterpret_cast<__m128i*>(dst + i * 4);
+    const __m128i d = _mm_loadu_si128(p);
+    _mm_storeu_si128(p, _mm_or_si128(BlendShares(d, share, share, weight, weight), opaque));
+  }
+  return i;
+}
+
+// 1:1 A8R8G8B8 texels over a 32-bit target (SRCALPHA, INVSRCALPHA), four at a time: transparent
+// groups are skipped, opaque ones copied, groups of both merged with the destination, the rest
+// blended with the destination kept under alpha 0.
+template <D3DFORMAT F>
+inline void BlendTexels4(std::uint8_t* dst, __m128i s) {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i opaque = F == D3DFMT_X8R8G8B8 ? alphaMask : _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i sa = _mm_and_si128(s, alphaMask);
+  const __m128i empty = _mm_cmpeq_epi32(sa, zero);
+  if (_mm_movemask_epi8(empty) == 0xFFFF) return;
+  auto* p = reinterpret_cast<__m128i*>(dst);
+  const __m128i solid = _mm_cmpeq_epi32(sa, alphaMask);
+  if (_mm_movemask_epi8(solid) == 0xFFFF) {
+    _mm_storeu_si128(p, _mm_or_si128(s, opaque));
+    return;
+  }
+  const __m128i d = _mm_loadu_si128(p);
+  if (_mm_movemask_epi8(_mm_or_si128(empty, solid)) == 0xFFFF) {  // only transparent and opaque texels
+    _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(empty, d), _mm_andnot_si128(empty, _mm_or_si128(s, opaque))));
+    return;
+  }
+  __m128i a = _mm_srli_epi32(s, 24);
+  a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+  a = _mm_or_si128(a, _mm_slli_epi32(a, 16));  // alpha in every channel
+  const __m128i aLo = _mm_unpacklo_epi8(a, zero), aHi = _mm_unpackhi_epi8(a, zero);
+  const __m128i sLo = _mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), aLo);
+  const __m128i sHi = _mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), aHi);
+  const __m128i full = _mm_set1_epi16(255);
+  const __m128i out =
+      _mm_or_si128(BlendShares(d, sLo, sHi, _mm_sub_epi16(full, aLo), _mm_sub_epi16(full, aHi)), opaque);
+  _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(empty, d), _mm_andnot_si128(empty, out)));
+}
+
+// The row, eight texels at a time where all eight are transparent or all opaque; returns the
+// pixels done.
+template <D3DFORMAT F>
+int BlendTexelsRow32(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i opaque = F == D3DFMT_X8R8G8B8 ? alphaMask : _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+    const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4 + 16));
+    const __m128i sa0 = _mm_and_si128(s0, alphaMask), sa1 = _mm_and_si128(s1, alphaMask);
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(sa0, alphaMask), _mm_cmpeq_epi32(sa1, alphaMask))) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_or_si128(s0, opaque));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4 + 16), _mm_or_si128(s1, opaque));
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(sa0, sa1), zero)) == 0xFFFF) continue;  // all transparent
+    BlendTexels4<F>(dst + i * 4, s0);
+    BlendTexels4<F>(dst + i * 4 + 16, s1);
+  }
+  for (; i + 4 <= n; i += 4) BlendTexels4<F>(dst + i * 4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4)));
+  return i;
+}
+#endif
+
 // One colour over a rectangle with the usual alpha blending (the fades): WriteRun's arithmetic
 // with the source's share worked out once.
 template <D3DFORMAT F>
@@ -241,7 +341,11 @@ void BlendConstant(const PixelTarget& t, int x0, int x1, int y0, int y1, std::ui
   const int sa = a * a, sr = Channel(s, 16) * a, sg = Channel(s, 8) * a, sb = Channel(s, 0) * a;
   for (int y = y0; y < y1; ++y) {
     std::uint8_t* dst = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch + x0 * kB;
-    for (int i = 0; i < x1 - x0; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    if constexpr (kB == 4) i = BlendConstantRow32<F>(dst, x1 - x0, s);
+#endif
+    for (; i < x1 - x0; ++i) {
       if (a == 255) {
         Store<F>(dst + i * kB, s);
         continue;
@@ -273,6 +377,52 @@ void WriteRunAny(const PixelTarget& t, int x, int y, const std::uint32_t* src, i
     case D3DFMT_A1R5G5B5: WriteRun<D3DFMT_A1R5G5B5>(row + x * 2, src, n, p); break;
     default: break;
   }
+}
+
+// A8R8G8B8 texels written unblended into a 32-bit target.
+template <D3DFORMAT F>
+void CopyTexelsOpaque32(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  if constexpr (F == D3DFMT_A8R8G8B8) {
+    std::memcpy(dst, src, static_cast<std::size_t>(n) * 4);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      std::uint32_t v;
+      std::memcpy(&v, src + i * 4, 4);
+      v |= 0xFF000000u;
+      std::memcpy(dst + i * 4, &v, 4);
+    }
+  }
+}
+
+// A 1:1 run of A8R8G8B8 texels that leave stage 0 unchanged, written or blended (SRCALPHA,
+// INVSRCALPHA) straight from the texture row into a 32-bit target.
+using TexelRunFn = void (*)(std::uint8_t* dst, const std::uint8_t* src, int n);
+
+#if defined(__SSE2__)
+template <D3DFORMAT F>
+void BlendTexelRun32(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  const int done = BlendTexelsRow32<F>(dst, src, n);
+  if (done == n) return;
+  Pipeline p;
+  p.alphaBlend = true;
+  p.srcBlend = D3DBLEND_SRCALPHA;
+  p.destBlend = D3DBLEND_INVSRCALPHA;
+  std::uint32_t tail[4];
+  std::memcpy(tail, src + done * 4, static_cast<std::size_t>(n - done) * 4);
+  WriteRun<F>(dst + done * 4, tail, n - done, p);
+}
+#endif
+
+// The run loop for the target and blend, or null when there is none.
+TexelRunFn ChooseTexelRun(D3DFORMAT target, const Pipeline& p) {
+  if (target != D3DFMT_A8R8G8B8 && target != D3DFMT_X8R8G8B8) return nullptr;
+  const bool x8 = target == D3DFMT_X8R8G8B8;
+  if (!p.alphaBlend) return x8 ? CopyTexelsOpaque32<D3DFMT_X8R8G8B8> : CopyTexelsOpaque32<D3DFMT_A8R8G8B8>;
+#if defined(__SSE2__)
+  if (p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_INVSRCALPHA)
+    return x8 ? BlendTexelRun32<D3DFMT_X8R8G8B8> : BlendTexelRun32<D3DFMT_A8R8G8B8>;
+#endif
+  return nullptr;
 }
 
 // How the colour leaving stage 0 is found.
@@ -354,10 +504,17 @@ void DrawAxisAlignedQuad(const PixelTarget& t, const TextureSampler& tex, const 
   const double dv = (v[1].v - v[0].v) / static_cast<double>(v[1].y - v[0].y);
   const Combiner combine(p);
   const std::uint32_t diffuse = v[0].color;
+  const TexelRunFn texelRun = shading.kind == SourceKind::kTexel && tex.format == D3DFMT_A8R8G8B8 && consecutive
+                                  ? ChooseTexelRun(t.format, p)
+                                  : nullptr;
   for (int y = y0; y < y1; ++y) {
     const double tv = v[0].v + static_cast<double>(y * kSubpixel - v[0].y) * dv;
     const std::uint8_t* texRow = tex.bits + static_cast<std::ptrdiff_t>(WrapTexel(tv, tex.height)) * tex.pitch;
     if (tex.format == D3DFMT_A8R8G8B8 && consecutive) {
+      if (texelRun != nullptr) {
+        texelRun(t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch + x0 * 4, texRow + columns[0] * 4, n);
+        continue;
+      }
       std::memcpy(row.data(), texRow + columns[0] * 4, static_cast<std::size_t>(n) * 4);
     } else {
       GatherTexels(tex.format, texRow, columns.data(), n, row.data());
@@ -458,6 +615,17 @@ void DrawTriangle(const PixelTarget& t, const TextureSampler& tex, const Pipelin
   }
 }
 
+// One row of a coverage mask: each covered pixel written as WriteRun writes a run of one.
+template <D3DFORMAT F>
+void CoverageRow(std::uint8_t* dst, const std::uint8_t* mask, int n, std::uint32_t color, const Pipeline& p) {
+  const int alpha = Channel(color, 24);
+  for (int i = 0; i < n; ++i) {
+    if (mask[i] == 0) continue;
+    const std::uint32_t s = (color & 0x00FFFFFFu) | static_cast<std::uint32_t>(Div255(alpha * mask[i])) << 24;
+    WriteRun<F>(dst + i * kBytes<F>, &s, 1, p);
+  }
+}
+
 }  // namespace
 
 std::uint32_t LoadArgb(D3DFORMAT format, const std::uint8_t* p) {
@@ -539,7 +707,11 @@ void Fill(const PixelTarget& target, int x1, int y1, int x2, int y2, std::uint32
   std::uint8_t pixel[4];
   StoreArgb(target.format, pixel, argb);
   std::uint8_t* first = target.bits + static_cast<std::ptrdiff_t>(y1) * target.pitch + x1 * bytes;
-  for (int x = 0; x < x2 - x1; ++x) std::memcpy(first + x * bytes, pixel, static_cast<std::size_t>(bytes));
+  if (bytes == 4) {
+    for (int x = 0; x < x2 - x1; ++x) std::memcpy(first + x * 4, pixel, 4);
+  } else {
+    for (int x = 0; x < x2 - x1; ++x) std::memcpy(first + x * 2, pixel, 2);
+  }
   const std::size_t span = static_cast<std::size_t>(x2 - x1) * static_cast<std::size_t>(bytes);
   for (int y = y1 + 1; y < y2; ++y)
     std::memcpy(target.bits + static_cast<std::ptrdiff_t>(y) * target.pitch + x1 * bytes, first, span);
@@ -552,15 +724,18 @@ void DrawCoverage(const PixelTarget& target, const std::uint8_t* coverage, int w
   p.alphaBlend = alphaBlend;
   p.srcBlend = D3DBLEND_SRCALPHA;
   p.destBlend = D3DBLEND_INVSRCALPHA;
-  const int alpha = Channel(color, 24);
   const int cx0 = std::max(0, -x), cx1 = std::min(width, target.width - x);
   if (cx0 >= cx1) return;
   for (int j = std::max(0, -y); j < height && y + j < target.height; ++j) {
-    const std::uint8_t* mask = coverage + static_cast<std::ptrdiff_t>(j) * pitch;
-    for (int i = cx0; i < cx1; ++i) {
-      if (mask[i] == 0) continue;
-      const std::uint32_t s = (color & 0x00FFFFFFu) | static_cast<std::uint32_t>(Div255(alpha * mask[i])) << 24;
-      WriteRunAny(target, x + i, y + j, &s, 1, p);
+    const std::uint8_t* mask = coverage + static_cast<std::ptrdiff_t>(j) * pitch + cx0;
+    std::uint8_t* row = target.bits + static_cast<std::ptrdiff_t>(y + j) * target.pitch;
+    const int at = x + cx0, n = cx1 - cx0;
+    switch (target.format) {
+      case D3DFMT_A8R8G8B8: CoverageRow<D3DFMT_A8R8G8B8>(row + at * 4, mask, n, color, p); break;
+      case D3DFMT_X8R8G8B8: CoverageRow<D3DFMT_X8R8G8B8>(row + at * 4, mask, n, color, p); break;
+      case D3DFMT_R5G6B5: CoverageRow<D3DFMT_R5G6B5>(row + at * 2, mask, n, color, p); break;
+      case D3DFMT_A1R5G5B5: CoverageRow<D3DFMT_A1R5G5B5>(row + at * 2, mask, n, color, p); break;
+      default: break;
     }
   }
 }

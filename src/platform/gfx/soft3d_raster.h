@@ -51,8 +51,8 @@ void DrawStrip(const PixelTarget& target, const TextureSampler& texture, const P
                const QuadVertex* vertices, int primitives, bool forceTriangles);
 
 // True makes every draw take the generic pipeline: triangles, the full combiner, texel by texel.
-// The fast loops (rectangles, plain texel copies, constant colours) must give the same
-// bytes; tests compare the two. Process-wide; false by default.
+// The fast loops (rectangles, plain and SSE2 texel copies and blends, constant colours, coverage
+// rows) must give the same bytes; tests compare the two. Process-wide; false by default.
 void SetGenericPipeline(bool yes);
 
 // Writes `argb` into the rectangle [x1, x2) x [y1, y2), clipped to the target.

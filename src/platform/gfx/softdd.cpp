@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/window/front_buffer.h"
 #include "platform/window/game_window.h"
@@ -102,17 +105,67 @@ void CopyKeyedSpan(const std::uint8_t* in, std::uint8_t* out, int n, std::uint32
   }
 }
 
+#if defined(__SSE2__)
+// CopyKeyedSpan<2>, eight pixels at a time (keys inside 16 bits); returns the pixels done.
+int CopyKeyedSpan16(const std::uint8_t* in, std::uint8_t* out, int n, std::uint32_t keyLow, std::uint32_t keyHigh) {
+  if (keyLow > keyHigh || keyHigh > 0xFFFF) return 0;
+  // unsigned 16-bit order through the signed compares: flip the top bit
+  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i low = _mm_set1_epi16(static_cast<short>(keyLow ^ 0x8000));
+  const __m128i high = _mm_set1_epi16(static_cast<short>(keyHigh ^ 0x8000));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 2));
+    const __m128i f = _mm_xor_si128(v, flip);
+    const __m128i keyed = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi16(f, low), _mm_cmpgt_epi16(f, high)),
+                                           _mm_set1_epi16(-1));
+    const int keyedBits = _mm_movemask_epi8(keyed);
+    if (keyedBits == 0xFFFF) continue;
+    auto* p = reinterpret_cast<__m128i*>(out + i * 2);
+    if (keyedBits == 0) {
+      _mm_storeu_si128(p, v);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(p);
+    _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, v)));
+  }
+  return i;
+}
+#endif
+
 void CopyKeyedSpanAny(int bytes, const std::uint8_t* in, std::uint8_t* out, int n, std::uint32_t keyLow,
                       std::uint32_t keyHigh) {
   switch (bytes) {
     case 1: CopyKeyedSpan<1>(in, out, n, keyLow, keyHigh); break;
-    case 2: CopyKeyedSpan<2>(in, out, n, keyLow, keyHigh); break;
+    case 2: {
+      int done = 0;
+#if defined(__SSE2__)
+      done = CopyKeyedSpan16(in, out, n, keyLow, keyHigh);
+#endif
+      CopyKeyedSpan<2>(in + done * 2, out + done * 2, n - done, keyLow, keyHigh);
+      break;
+    }
     case 3: CopyKeyedSpan<3>(in, out, n, keyLow, keyHigh); break;
     default: CopyKeyedSpan<4>(in, out, n, keyLow, keyHigh); break;
   }
 }
 
 std::atomic<bool> g_bGenericBlits{false};
+
+// n pixels of `value` from `out` on.
+template <int B>
+void FillSpan(std::uint8_t* out, int n, std::uint32_t value) {
+  for (int i = 0; i < n; ++i) std::memcpy(out + i * B, &value, B);
+}
+
+void FillSpanAny(int bytes, std::uint8_t* out, int n, std::uint32_t value) {
+  switch (bytes) {
+    case 1: std::memset(out, static_cast<int>(value & 0xFF), static_cast<std::size_t>(n)); break;
+    case 2: FillSpan<2>(out, n, value); break;
+    case 3: FillSpan<3>(out, n, value); break;
+    default: FillSpan<4>(out, n, value); break;
+  }
+}
 
 void CopyRowAny(int bytes, const std::uint8_t* in, const int* columns, std::uint8_t* out, int n, bool keyed,
                 std::uint32_t keyLow, std::uint32_t keyHigh) {
@@ -308,9 +361,13 @@ HRESULT Surface::Blt(const RECT* destRect, const SurfacePtr& src, const RECT* sr
   if (fill) {
     const std::uint32_t mask = format_.IsPaletted() ? 0xFFu : (format_.redMask | format_.greenMask | format_.blueMask);
     const std::uint32_t value = fx->dwFillColor & mask;
-    for (int y = drawn.top; y < drawn.bottom; ++y) {
-      std::uint8_t* row = Row(y);
-      for (int x = drawn.left; x < drawn.right; ++x) StorePixel(row + x * bytes_, bytes_, value);
+    if (g_bGenericBlits.load(std::memory_order_relaxed)) {
+      for (int y = drawn.top; y < drawn.bottom; ++y) {
+        std::uint8_t* row = Row(y);
+        for (int x = drawn.left; x < drawn.right; ++x) StorePixel(row + x * bytes_, bytes_, value);
+      }
+    } else {
+      FillRows(drawn, value);
     }
     Present();
     return DD_OK;
@@ -321,6 +378,13 @@ HRESULT Surface::Blt(const RECT* destRect, const SurfacePtr& src, const RECT* sr
   const HRESULT hr = CopyFrom(*src, s, d, drawn, keyed);
   if (SUCCEEDED(hr)) Present();
   return hr;
+}
+
+void Surface::FillRows(const RECT& r, std::uint32_t value) {
+  std::uint8_t* first = Row(r.top) + r.left * bytes_;
+  FillSpanAny(bytes_, first, r.Width(), value);
+  const std::size_t span = static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(bytes_);
+  for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(Row(y) + r.left * bytes_, first, span);
 }
 
 HRESULT Surface::Flip(const SurfacePtr& targetOverride, DWORD /*flags*/) {

@@ -236,6 +236,8 @@ class Surface {
   bool IsPrimary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
   bool InVideoMemory() const { return (caps_ & DDSCAPS_SYSTEMMEMORY) == 0; }
   HRESULT CopyFrom(const Surface& src, const RECT& srcRect, const RECT& destRect, const RECT& drawn, bool keyed);
+  // Writes `value` into every pixel of `r` (inside the surface): one row, then copies of it.
+  void FillRows(const RECT& r, std::uint32_t value);
   void Present();
   const PALETTEENTRY* ColourTable() const;
 
