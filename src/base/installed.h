@@ -18,7 +18,6 @@ class cInstalled {
   // null puts the defaults back. The implementation must outlive its use.
   void Install(TInterface* pImpl) { m_pImpl.store(pImpl ? pImpl : &m_Default); }
   TInterface& Get() const { return *m_pImpl.load(); }
-  bool IsInstalled() const { return m_pImpl.load() != &m_Default; }
 
  private:
   TInterface m_Default;

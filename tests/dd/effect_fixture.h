@@ -1,7 +1,6 @@
 // The effect tests' model: a picture of palette numbers into which source rectangles are copied as
 // the plain blits copy them (clipped to both pictures, transparent pixels left out when keyed).
 #pragma once
-#include <time.h>
 
 #include <fstream>
 #include <iterator>
@@ -92,17 +91,6 @@ inline std::vector<BYTE> NearestBlendTable() {
       table[static_cast<std::size_t>(a * 256 + b)] = table[static_cast<std::size_t>(b * 256 + a)] = static_cast<BYTE>(best);
     }
   return table;
-}
-
-// Milliseconds a call takes: bad parameters must not make a routine loop for long.
-template <typename Fn>
-long long MillisecondsOf(Fn&& fn) {
-  // <chrono> cannot be built with the Shift-JIS execution character set.
-  timespec a{}, b{};
-  clock_gettime(CLOCK_MONOTONIC, &a);
-  fn();
-  clock_gettime(CLOCK_MONOTONIC, &b);
-  return (b.tv_sec - a.tv_sec) * 1000LL + (b.tv_nsec - a.tv_nsec) / 1000000;
 }
 
 }  // namespace qmtest

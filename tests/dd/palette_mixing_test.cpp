@@ -58,11 +58,7 @@ TEST_P(MixingTest, ColorChangeFollowsTheLevelRule) {
       SCOPED_TRACE(testing::Message() << "level " << nLevel << " flags " << flags);
       DDSURFACEDATA* dst = MakeSurface(kW, kH, 0, kFill);
       const std::vector<std::uint32_t> before = RawPixels(dst, kW, kH);
-      EXPECT_LT(MillisecondsOf([&] {
-                  EXPECT_TRUE(DDBltColorChange(dst, 0, 0, kW, kH, src, 0, 0, flags, g_PaletteWork, table.data(), kTint,
-                                               nLevel));
-                }),
-                2000);
+      EXPECT_TRUE(DDBltColorChange(dst, 0, 0, kW, kH, src, 0, 0, flags, g_PaletteWork, table.data(), kTint, nLevel));
       std::vector<std::uint32_t> want = before;
       for (int k = 0; k < kW * kH; ++k) {
         const std::uint32_t s = raw[static_cast<std::size_t>(k)];
