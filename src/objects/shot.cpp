@@ -17,13 +17,14 @@ void Unlink(cShot& shot) {
 
 cShot::~cShot() { Unlink(*this); }
 
-cShot::cShot(const cShot& src) : cGameObject(src) { LinkTarget(src.m_pTarget); }
+cShot::cShot(const cShot& src) : cGameObject(src), m_HitList(src.m_HitList) { LinkTarget(src.m_pTarget); }
 
 cShot& cShot::operator=(const cShot& src) {
   if (this == &src) return *this;
   cGameObject::operator=(src);
   Unlink(*this);
   LinkTarget(src.m_pTarget);
+  m_HitList = src.m_HitList;
   return *this;
 }
 

@@ -1,6 +1,9 @@
-// Shots and swords: so far the root object with its target link, kept for the orbits that aim at
-// or follow the target; the target lists the shot among its linked shots.
+// Shots and swords: the root object with its target link, kept for the orbits that aim at or
+// follow the target (the target lists the shot among its linked shots), and what the stage's hit
+// tests read.
 #pragma once
+#include <list>
+
 #include "objects/game_object.h"
 
 class cCharaBase;
@@ -18,4 +21,5 @@ class cShot : public cGameObject {
   void LinkTarget(cCharaBase* pTarget);
 
   cCharaBase* m_pTarget = nullptr;
+  std::list<int> m_HitList;  // serials of the characters already hit (piercing shots and swords)
 };

@@ -1,0 +1,3 @@
+#include "stage/stage_scene.h"
+
+int cStageScene::ApplyItem(cItem* /*pItem*/, cCharaBase* /*pPlayer*/) { return 0; }
