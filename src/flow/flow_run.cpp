@@ -1,5 +1,7 @@
 #include "flow/flow_run.h"
 
+#include <algorithm>
+
 #include "objects/chara_base.h"
 #include "scene/scene.h"
 #include "stage/stage_context.h"
@@ -12,6 +14,25 @@ int ExecCommandKind(cCharaBase* pChara, cCmdRun& cmd) {
   const int nKind = cmd.m_lpCommand->m_nKind;
   if (nKind < 0 || nKind >= CMD_COUNT || !g_pfnCmdExec[nKind]) return 0;
   return g_pfnCmdExec[nKind](pChara, &cmd);
+}
+
+namespace {
+
+// A message shown until the advance key is pressed (display mode 0): the flow's next message
+// continues it.
+bool IsWaitMessage(const cCommandData& command) {
+  return command.m_nKind == CMD_MESSAGE && command.m_Params.size() > 6 && command.m_Params[6] == 0;
+}
+
+}  // namespace
+
+void cCmdRun::Reset() {
+  m_nRemain = m_nDuration;
+  m_bFinished = 0;
+  m_nStep = 0;
+  m_bBegun = 0;
+  m_dPhaseX = 0;
+  m_dPhaseY = 0;
 }
 
 int cCmdRun::Step() {
@@ -52,6 +73,44 @@ void cFlowRun::Start() {
     cmd.m_bFinished = 1;
   }
   if (pChara) End(*pChara);
+}
+
+int cFlowRun::Update() {
+  if (g_pStageScene) g_pStageScene->m_pCurFlow = this;
+  m_bBreak = 0;
+  const int nLast = static_cast<int>(m_Commands.size()) - 1;
+  if (nLast < 0) return 1;
+  // The current index may pass the last command (a last alongside command still running): the
+  // walk stops at the list's end.
+  for (int i = 0; m_nCommand >= 0 && i <= std::min(m_nCommand, nLast); ++i) {
+    cCmdRun& cmd = m_Commands.At(i);
+    if (cmd.m_bFinished) continue;
+    const cCommandData& command = *cmd.m_lpCommand;
+    if (cmd.m_nRemain == 0) {
+      cmd.Reset();
+      if (!IsWaitMessage(command) && command.m_bAlongside == 0) m_bWait = 0;
+    }
+    if (command.m_bAlongside == 1) {
+      if (cmd.Step()) {
+        cmd.m_bFinished = 1;
+        if (i == nLast) return 1;
+      }
+      if (i == m_nCommand) ++m_nCommand;
+      if (m_bBreak) return 0;
+      continue;
+    }
+    if (cmd.Step()) {
+      cmd.m_bFinished = 1;
+      if (IsWaitMessage(command)) m_bWait = 1;
+      if (i == nLast) return 1;
+      ++m_nCommand;
+      break;
+    }
+    if (m_bBreak) return 0;
+  }
+  if (m_Commands.At(nLast).m_bFinished) return 1;
+  ++m_nFrame;
+  return 0;
 }
 
 void cFlowRun::End(cCharaBase& chara) {

@@ -24,6 +24,9 @@ struct ANIMECUE {
 // The state of one command of a running flow. Plain data; copies copy every field and the list.
 class cCmdRun {
  public:
+  // Prepares a new run: the full duration left, not finished, step count, begun flag and the
+  // circle phases 0.
+  void Reset();
   // Runs the execute handler of the command's kind once on the stage's current character and
   // counts a sub-step: 1 when the command has run out (a duration of 0 or 1 runs once).
   int Step();
@@ -59,6 +62,10 @@ class cFlowRun {
   // Starts the flow on the stage's current character; a flow of trigger 18 runs its instant
   // commands at once and ends.
   void Start();
+  // One sub-step: every unfinished alongside command up to the current index and the current
+  // sequential command step once; 1 when the last command of the list has finished (and for a
+  // flow without commands).
+  int Update();
   // Ends an active flow on a character: every command back to not started, its exclusive number
   // marked ended.
   void End(cCharaBase& chara);

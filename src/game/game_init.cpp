@@ -27,6 +27,7 @@
 #include "game/main_window_proc.h"
 #include "game/scene_manager.h"
 #include "game/screen_mode.h"
+#include "stage/stage_queries.h"
 #include "platform/core/clock.h"
 #include "platform/core/crt_random.h"
 #include "platform/fs/files.h"
@@ -253,8 +254,10 @@ bool LoadStartFile() {
   return true;
 }
 
-// What the lower targets call through (base/installed.h): the display's boxes and frame step.
+// What the lower targets call through (base/installed.h): the display's boxes and frame step, and
+// stage play's block conditions.
 void InstallImplementations() {
+  StageQueries().Install(&StageSceneQueries());
   BoxDisplay().Install(&DDBoxDisplay());
   FrameOutput().Install(&DDFrameOutput());
 }
@@ -262,6 +265,7 @@ void InstallImplementations() {
 void UninstallImplementations() {
   FrameOutput().Install(nullptr);
   BoxDisplay().Install(nullptr);
+  StageQueries().Install(nullptr);
 }
 
 }  // namespace

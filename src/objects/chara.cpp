@@ -1,6 +1,8 @@
 #include "objects/chara.h"
 
 #include "base/numeric.h"
+#include "scene/scene.h"
+#include "stage/stage_context.h"
 
 cChara::cChara(const cChara& src) : cCharaBase(src) {
   m_bOnScreenAxes = src.m_bOnScreenAxes;
@@ -76,4 +78,89 @@ void cChara::UpdateBoxesY() {
 
 int cChara::OverlapsRect(double left, double top, double right, double bottom) const {
   return m_dX <= right && left <= m_dRight && m_dY <= bottom && top <= m_dBottom;
+}
+
+void cChara::Create(int nSerial, cCharaData& def, const cItem* pItem, double dOriginX, double dOriginY, short n) {
+  if (def.m_nSizeFactor == 0) def.m_nSizeFactor = 1;
+  Init(&def, dOriginX, dOriginY, n);
+  const STAGEBOXES& boxes = g_StageData;
+  // The block-collision box inside the 32 x 32 cell.
+  int w = 32, h = 32, offX = 0, offY = 0;
+  if (!m_Data.m_bBlockChara) {
+    const bool bFlying = m_Data.m_nFlying != 0;
+    w = bFlying ? boxes.m_nCharaFlyCellW : boxes.m_nCharaCellW;
+    h = bFlying ? boxes.m_nCharaFlyCellH : boxes.m_nCharaCellH;
+    const int bBottom = bFlying ? boxes.m_bCharaFlyCellBottom : boxes.m_bCharaCellBottom;
+    offX = (32 - w) / 2;
+    offY = bBottom ? 32 - h : (32 - h) / 2;
+  }
+  cGameObject::Init(nSerial, m_Data.m_nFaction, m_Data.m_nInputPlayer, m_Data.m_nTeam, m_Data.m_nGraphicNumber,
+                    nullptr, 0, offX, offY, w, h, 32, 32, m_Data.m_nFacing, m_Data.m_nFlying, n);
+  if (m_Data.m_bBlockChara) {
+    m_HitBox.Clear();
+    m_ShotBox.Clear();
+    m_ShotBox.nWidth = m_ShotBox.nBaseWidth = 32;
+    m_ShotBox.nHeight = m_ShotBox.nBaseHeight = 32;
+  } else {
+    switch (m_Data.m_nBodyBox) {
+      case 0:
+        if (m_bNoGravity) {
+          SetHitBox(boxes.m_bCharaFlyHitBottom, boxes.m_nCharaFlyHitW, boxes.m_nCharaFlyHitH);
+        } else {
+          SetHitBox(boxes.m_bCharaHitBottom, boxes.m_nCharaHitW, boxes.m_nCharaHitH);
+        }
+        break;
+      case 1: SetHitBox(0, boxes.m_nCharaAttackW, boxes.m_nCharaAttackH); break;
+      case 2: SetHitBox(0, boxes.m_nCharaShotHitW, boxes.m_nCharaShotHitH); break;
+      case 3: SetHitBox(0, 32, 32); break;
+      default: break;
+    }
+    const int sw = boxes.m_nCharaAttackW, sh = boxes.m_nCharaAttackH;
+    m_ShotBox.nOffsetX = m_ShotBox.nBaseOffsetX = 16 - sw / 2 - m_nGraphicOffsetX;
+    m_ShotBox.nOffsetY = m_ShotBox.nBaseOffsetY = 16 - sh / 2 - m_nGraphicOffsetY;
+    m_ShotBox.nWidth = m_ShotBox.nBaseWidth = sw;
+    m_ShotBox.nHeight = m_ShotBox.nBaseHeight = sh;
+  }
+  SetSizeFactor(m_Data.m_nSizeFactor, 1);
+  m_bActive = 0;
+  m_nMarkBlink = 0;
+  if (pItem) {
+    m_Item.CopyItemFrom(*pItem);
+  } else {
+    m_Item.m_nGraphicId = 0;
+  }
+  const int nRange = m_Data.m_nActiveRange;
+  m_bSkipScreenX = nRange == 2 || nRange == 3;
+  m_bSkipScreenY = nRange == 1 || nRange == 3;
+  m_bEverActive = 0;
+  m_bOnScreenAxes = 0;
+  m_bErased = 0;
+  m_Anim.SetPattern(m_bNoGravity ? 0 : 1, 1);
+  SetFlows(m_Data.m_Flows, m_nFacing, 0, -1);
+}
+
+void cChara::PlaceAtCell(int cx, int cy) {
+  const cStageContext& stage = *g_pStageScene;
+  m_dX = (cx + stage.m_AxisX.m_nMargin) * 32 + m_nGraphicOffsetX + 0.5;
+  m_dY = (cy + stage.m_AxisY.m_nMargin) * 32 + m_nGraphicOffsetY;
+  KeepCentreForSize(m_Data.m_nSizeFactor == 0 ? 1 : m_Data.m_nSizeFactor, 1);
+  FitX();
+  FitY();
+}
+
+int cChara::UpdateOnScreen(cArray<unsigned char>& groups) {
+  m_bOnScreenAxes = IsOnScreenAxes(m_bSkipScreenX, m_bSkipScreenY);
+  if (m_bOnScreenAxes && m_Data.m_bGroup) groups.At(m_Data.m_nGroupNumber) = 1;
+  return m_bOnScreenAxes;
+}
+
+int cChara::CheckAppear(const cArray<unsigned char>& groups) {
+  const bool bGroup = m_Data.m_bGroup && groups.At(m_Data.m_nGroupNumber) != 0;
+  const bool bAirborne = !m_bNoGravity && (m_bJumping || (m_bEverActive && m_bFalling));
+  if (!m_bOnScreenAxes && !bGroup && !bAirborne) return 0;
+  // Stay-active mode: once acting, the character acts everywhere.
+  if (m_Data.m_nActiveMode == 1) m_bSkipScreenX = m_bSkipScreenY = 1;
+  m_bEverActive = 1;
+  UpdateScreenPos();
+  return 1;
 }

@@ -506,6 +506,15 @@ void cCharaBase::ApplyImpactFromChara(const cCharaBase& a) {
   ApplyImpact(a.m_Data.m_nContactImpact, vx, vy);
 }
 
+void cCharaBase::ApplyImpactFromShot(const cShot& s) {
+  const int nImpact = s.m_LaunchParams.m_nImpact;
+  if (s.m_bIsShot) {
+    ApplyImpact(nImpact, s.m_dVX, s.m_dVY);
+  } else {
+    ApplyImpact(nImpact, s.GetDirSign(), 0);
+  }
+}
+
 void cCharaBase::ApplyKnockbackY() {
   if (m_dKnockY != 0) {
     if (m_bNoGravity) {
@@ -602,6 +611,21 @@ int cCharaBase::TakeDamageFromChara(const cCharaBase& a) {
   return r;
 }
 
+int cCharaBase::TakeDamageFromShot(const cShot& s) {
+  const cEdShot& params = s.m_LaunchParams;
+  std::int64_t d = params.m_nPower;
+  if (d > 0) d = ClampLoHi(d - m_Data.m_nDefence, 0, kScoreMax);
+  const int r = ChangeHP(SaturateToInt(-d), 0, 1);
+  if (params.m_nHitEffect != 0) {
+    const DRECT shotBox{s.m_dX, s.m_dY, s.m_dRight, s.m_dBottom};
+    Stage().AddHitEffect(params.m_nHitEffect, m_ShotBox.rect, shotBox, params.m_nSize);
+  }
+  ApplyImpactFromShot(s);
+  if (params.m_nPower != 0) FireTrigger(TRIGGER_HIT_POWER);
+  if (params.m_nImpact != 0) FireTrigger(TRIGGER_HIT_IMPACT);
+  return r;
+}
+
 int cCharaBase::Die() {
   FireTrigger(TRIGGER_DEATH);
   Update(1);
@@ -645,11 +669,6 @@ void cCharaBase::FireTrigger(int nTrigger) {
   stage.m_pCurChara = nullptr;
   stage.m_pCurFlow = nullptr;
   stage.m_pCurCmd = nullptr;
-}
-
-int cCharaBase::CheckKeyConditions(cFlowRun& flow) {
-  // Flows with key conditions start once the key-sequence matching is in place.
-  return flow.m_KeyConds.empty() ? 1 : 0;
 }
 
 void cCharaBase::ClearFlowFrameFlags() {

@@ -104,6 +104,8 @@ class cCharaBase : public cGameObject {
   void StartSPGauge(int nDelta);
   void ApplyImpact(int nStrength, double vx, double vy);
   void ApplyImpactFromChara(const cCharaBase& a);
+  // A shot knocks along its applied speeds, a sword straight along its facing.
+  void ApplyImpactFromShot(const cShot& s);
   void ApplyKnockbackY();
   void DecayKnockbackX();
   void DecayKnockbackY();
@@ -120,13 +122,33 @@ class cCharaBase : public cGameObject {
   int IsInvincible() const { return m_nInvincible > 0; }
   int IsInvincibleTo(int nKey) const;
   int TakeDamageFromChara(const cCharaBase& a);
+  int TakeDamageFromShot(const cShot& s);
   int Die();
 
   // Triggers and command dispatch.
   void FireTrigger(int nTrigger);
+  // The key-input condition of a flow (key_conditions.cpp): 1 without key conditions; a flow
+  // that is not level-triggered holds only when newly matched.
   int CheckKeyConditions(cFlowRun& flow);
   void ClearFlowFrameFlags();
   int ExecCommand(cCmdRun& cmd);
+  // Starts the animation cues due at each active, unpaused flow's frame count (flow_overlays.cpp).
+  void UpdateFlowAnimes();
+  // The overlays started by the flow of a key: erased; paused (those without frames left erased);
+  // resumed.
+  void RemoveFlowAnimes(int nFlowKey);
+  void PauseFlowAnimes(int nFlowKey);
+  void ResumeFlowAnimes(int nFlowKey);
+  // Flow removal (flow_removal.cpp): one flow with its definition and overlays; by flow ID (the
+  // index of the first removed flow, -1 none; id 0 removes every flow and overlay, result 0);
+  // when m_bRemoveFlows is set, every flow marked m_bRemove.
+  void RemoveFlow(int nIndex);
+  int RemoveFlowsById(int nId);
+  void RemoveMarkedFlows();
+  // Start-condition kinds 5 to 7 for the stage's condition test (chara_conditions.cpp).
+  int TestStatusCondition2(const cCondition& c);
+  int TestStatusCondition3(const cCondition& c);
+  int TestDistanceCondition(const cCondition& c);
 
   cCharaBase* m_pTarget = nullptr;
   cArray<cCharaBase*> m_Followers;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/key_input.h"
 #include "base/numeric.h"
 #include "scene/scene.h"
 #include "stage/stage_context.h"
@@ -114,3 +115,98 @@ int cPlayer::IsNewItemContact(int nSerial) const {
 }
 
 void cPlayer::ForgetItemContact(int nSerial) { m_TouchedItems.remove(nSerial); }
+
+namespace {
+
+void SetBox(HITBOX& box, int offX, int offY, int w, int h) {
+  box.nOffsetX = box.nBaseOffsetX = offX;
+  box.nOffsetY = box.nBaseOffsetY = offY;
+  box.nWidth = box.nBaseWidth = w;
+  box.nHeight = box.nBaseHeight = h;
+}
+
+}  // namespace
+
+void cPlayer::Create(cCharaData& def, double dOriginX, double dOriginY) {
+  if (def.m_nSizeFactor == 0) def.m_nSizeFactor = 1;
+  Init(&def, dOriginX, dOriginY, 0);
+  int offX = 0, offY = 0, w = 0, h = 0;
+  CalcHitBox(offX, offY, w, h);
+  // The caller has given the player its serial.
+  cGameObject::Init(m_nSerial, m_Data.m_nFaction, m_Data.m_nInputPlayer, m_Data.m_nTeam, m_Data.m_nGraphicNumber,
+                    nullptr, 0, offX, offY, w, h, 32, 32, 1, 0, 0);
+  const int nInput = m_Data.m_nInputPlayer;
+  m_pInput = g_KeyInput.empty() ? nullptr : &g_KeyInput.At(nInput);
+  SetMoveType(m_Data.m_nFlying, 0);
+  SetSizeFactor(m_Data.m_nSizeFactor, 1);
+  m_nFacing = m_Data.m_nFacing;
+  m_nRiseSteps = 0;
+  m_bNoJump = 0;
+  m_bJumpLock = 0;
+  m_bJumpReady = 1;
+  m_nFloorEffectTime = 0;
+  m_nItemBlockWait = 0;
+  m_dFloorSpeedBase = 4 / g_StageData.m_dSubSteps;
+  m_TouchedItems.clear();
+  SetFlows(m_Data.m_Flows, m_nFacing, 0, -1);
+}
+
+void cPlayer::CalcHitBox(int& offX, int& offY, int& w, int& h) const {
+  const STAGEBOXES& boxes = g_StageData;
+  const int W = m_bNoGravity ? boxes.m_nPlayerFlyCellW : boxes.m_nPlayerCellW;
+  const int H = m_bNoGravity ? boxes.m_nPlayerFlyCellH : boxes.m_nPlayerCellH;
+  const int bBottom = m_bNoGravity ? boxes.m_bPlayerFlyCellBottom : boxes.m_bPlayerCellBottom;
+  offX = (32 - W) >> 1;
+  offY = bBottom ? 32 - H : (32 - H) >> 1;
+  w = W;
+  h = H;
+}
+
+void cPlayer::SetMoveType(int nType, int bScale) {
+  const int bWasFlying = m_bNoGravity;
+  m_Data.m_nFlying = static_cast<signed char>(nType);
+  cGameObject::SetMoveType(nType);
+  if (bWasFlying != m_bNoGravity) {
+    m_nCrushGrace = 2;
+    if (bWasFlying) {
+      m_dVX = m_dVY = 0;
+      m_dAddX = m_dAddY = 0;
+    }
+  }
+  const STAGEBOXES& boxes = g_StageData;
+  int offX = 0, offY = 0, w = 0, h = 0;
+  CalcHitBox(offX, offY, w, h);
+  m_nCellW = m_nBaseCellW = 32;
+  m_nCellH = m_nBaseCellH = 32;
+  m_nGraphicOffsetX = m_nBaseGraphicOffsetX = offX;
+  m_nGraphicOffsetY = m_nBaseGraphicOffsetY = offY;
+  m_nHitW = m_nBaseHitW = w;
+  m_nHitH = m_nBaseHitH = h;
+  switch (m_Data.m_nBodyBox) {
+    case 0:
+      if (m_bNoGravity) {
+        SetHitBox(boxes.m_bPlayerFlyHitBottom, boxes.m_nPlayerFlyHitW, boxes.m_nPlayerFlyHitH);
+      } else {
+        SetHitBox(boxes.m_bPlayerHitBottom, boxes.m_nPlayerHitW, boxes.m_nPlayerHitH);
+      }
+      break;
+    case 1: SetHitBox(0, boxes.m_nPlayerAttackW, boxes.m_nPlayerAttackH); break;
+    case 2: SetHitBox(0, boxes.m_nPlayerShotHitW, boxes.m_nPlayerShotHitH); break;
+    case 3: SetHitBox(0, 32, 32); break;
+    default: break;
+  }
+  const int sw = boxes.m_nPlayerAttackW, sh = boxes.m_nPlayerAttackH;
+  SetBox(m_ShotBox, 16 - (sw >> 1) - offX, 16 - (sh >> 1) - offY, sw, sh);
+  const int pw = boxes.m_nPlayerPickupW, ph = boxes.m_nPlayerPickupH;
+  SetBox(m_PickupBox, 16 - (pw >> 1) - offX, 16 - (ph >> 1) - offY, pw, ph);
+  if (bScale) {
+    const int f = m_Data.m_nSizeFactor == 0 ? 1 : m_Data.m_nSizeFactor;
+    m_nCellW *= f;
+    m_nCellH *= f;
+    m_nGraphicOffsetX *= f;
+    m_nGraphicOffsetY *= f;
+    m_nHitW *= f;
+    m_nHitH *= f;
+    ScaleBoxes(f);
+  }
+}

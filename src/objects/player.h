@@ -20,7 +20,8 @@ class cPlayer : public cCharaBase {
   int FitX() override;
   int FitY() override;
 
-  // Set-up from a definition at an origin (a size factor 0 becomes 1 in the given definition).
+  // Set-up from a definition at an origin, under the serial the caller has given (a size factor 0
+  // becomes 1 in the given definition). The box overlays come with the box display.
   void Create(cCharaData& def, double dOriginX, double dOriginY);
   void CalcHitBox(int& offX, int& offY, int& w, int& h) const;
   void SetMoveType(int nType, int bScale);

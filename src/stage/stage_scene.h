@@ -76,6 +76,8 @@ class cStageScene : public cScene, public cStageContext {
   int DeathTest(cCharaBase& obj);
   int DieAfterTest(cCharaBase& obj);
   int ReapDeadCharas();
+  // The stage-clear bookkeeping; so far only the result state.
+  void OnStageClear();
 
   // ---- Spawning.
   void SpawnChara(std::list<cChara>& list, int nCol, int nRow, int& nSerial, const cCharaData& placement,

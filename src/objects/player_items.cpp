@@ -1,0 +1,14 @@
+// The player's side of taking an item: the item's command list and the pop-up over the player.
+#include "objects/player.h"
+#include "stage/stage_scene.h"
+
+int cPlayer::RunItemCommands(const cArray<cCommandData>& /*commands*/) {
+  if (cStageScene* pScene = StageScene()) pScene->m_bItemMessage = 0;
+  // The item-command handlers join with the item commands; until then a command runs nothing, so
+  // only the HP test after the list remains.
+  return m_nHP < 1 ? 2 : 0;
+}
+
+void cPlayer::AddNumberPopup(int /*nValue1*/, int /*nValue2*/, int /*nValue3*/) {
+  // The number message joins the stage's message list once messages exist.
+}
