@@ -1,8 +1,8 @@
 // A busy game frame drawn by the software Direct3D and DirectDraw stand-ins, against the same
 // work done with SDL_BlitSurface and against copying a frame with memcpy. The frame: two layers
 // of 32 x 32 colour-keyed blocks over 640 x 480, 300 sprites, 12 lines of text and (Direct3D) a
-// full-screen fade quad. Also the effect blits of the display library against DDBlt of the same
-// area. Printed as ratios at the end; nothing is asserted.
+// full-screen fade quad; Direct3D at 32 and 16 bits. Also the effect blits of the display library
+// against DDBlt of the same area. Printed as ratios at the end; nothing is asserted.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -76,21 +76,24 @@ std::uint32_t SheetXrgb(int x, int y) {
 
 class Soft3dFrame {
  public:
-  Soft3dFrame() {
+  // At 32 bits an X8R8G8B8 back buffer and an A8R8G8B8 sheet; at 16 bits R5G6B5 and A1R5G5B5.
+  explicit Soft3dFrame(int nBpp = 32) {
+    const bool b16 = nBpp == 16;
     d3d::SetAdapterConfig(d3d::AdapterConfig{});
     const d3d::Direct3D9Ptr direct3d = d3d::Direct3DCreate9(d3d::D3D_SDK_VERSION);
     d3d::D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferFormat = d3d::D3DFMT_X8R8G8B8;
+    pp.BackBufferFormat = b16 ? d3d::D3DFMT_R5G6B5 : d3d::D3DFMT_X8R8G8B8;
     pp.Flags = d3d::D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     pp.PresentationInterval = d3d::D3DPRESENT_INTERVAL_IMMEDIATE;
     direct3d->CreateDevice(0, d3d::D3DDEVTYPE_HAL, plat::HWND{}, d3d::D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev_);
     dev_->GetBackBuffer(0, 0, d3d::D3DBACKBUFFER_TYPE_MONO, &backBuffer_);
-    dev_->CreateTexture(kSheet, kSheet, 1, d3d::D3DUSAGE_RENDERTARGET, d3d::D3DFMT_A8R8G8B8, d3d::D3DPOOL_DEFAULT,
-                        &sheet_);
+    const d3d::D3DFORMAT sheetFormat = b16 ? d3d::D3DFMT_A1R5G5B5 : d3d::D3DFMT_A8R8G8B8;
+    dev_->CreateTexture(kSheet, kSheet, 1, d3d::D3DUSAGE_RENDERTARGET, sheetFormat, d3d::D3DPOOL_DEFAULT, &sheet_);
     for (int y = 0; y < kSheet; ++y)
       for (int x = 0; x < kSheet; ++x) {
         const std::uint32_t c = SheetXrgb(x, y);
-        sheet_->Level0().SetPixel(x, y, c == kKey ? 0 : 0xFF000000u | c);
+        const std::uint32_t texel = b16 ? plat::PackXrgb(plat::kPixelFormatA1R5G5B5, c) : 0xFF000000u | c;
+        sheet_->Level0().SetPixel(x, y, c == kKey ? 0 : texel);
       }
     dev_->CreateVertexBuffer(4 * sizeof(d3d::QuadVertex), d3d::D3DUSAGE_WRITEONLY, d3d::kQuadVertexFvf,
                              d3d::D3DPOOL_MANAGED, &sheetVertices_);
@@ -299,6 +302,10 @@ void BM_Soft3dFrame(benchmark::State& state) {
   Soft3dFrame frame;
   for (auto _ : state) frame.Draw();
 }
+void BM_Soft3dFrame16(benchmark::State& state) {
+  Soft3dFrame frame(16);
+  for (auto _ : state) frame.Draw();
+}
 void BM_SdlBlitFrame32(benchmark::State& state) {
   SdlFrame frame(SDL_PIXELFORMAT_ARGB8888);
   for (auto _ : state) frame.Draw();
@@ -441,6 +448,7 @@ void RegisterEffectBenchmarks() {
 
 BENCHMARK(BM_Soft3dFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlitFrame32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Soft3dFrame16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftDdFrame16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SdlBlitFrame16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Soft3dPresent)->Unit(benchmark::kMicrosecond);
@@ -475,6 +483,7 @@ int main(int argc, char** argv) {
   std::printf("\nRatios (time / peer time; below 1 is faster than the peer):\n");
   PrintRatio(reporter, "BM_Soft3dFrame", "BM_SdlBlitFrame32");
   PrintRatio(reporter, "BM_Soft3dFrame", "BM_MemcpyFrame");
+  PrintRatio(reporter, "BM_Soft3dFrame16", "BM_SdlBlitFrame16");
   PrintRatio(reporter, "BM_SoftDdFrame16", "BM_SdlBlitFrame16");
   PrintRatio(reporter, "BM_SoftDdFrame16", "BM_MemcpyFrame");
   PrintRatio(reporter, "BM_Soft3dPresent", "BM_MemcpyFrame");

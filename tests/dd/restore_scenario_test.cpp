@@ -37,10 +37,23 @@ class RestoreScenarioTest : public DisplayTest {
     for (int i = 0; i < kPaletteSize; ++i) g_PaletteWork[i] = g_Palette[i];
     ASSERT_EQ(DDSetTransmit(PalettePath().c_str()), 1);
   }
-  // One frame of every kind of drawing, onto the screen and onto a work surface.
-  void DrawFrame(DDSURFACEDATA* pic, DDSURFACEDATA* work) {
+  // The device's back buffer as it holds it (the display library has let go of it while lost).
+  static std::vector<std::uint8_t> BackBufferBytes() {
+    plat::d3d::SurfacePtr back;
+    if (!lpDevice || lpDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK || !back) return {};
+    const std::uint8_t* bits = back->Bits();
+    return std::vector<std::uint8_t>(bits, bits + static_cast<std::size_t>(back->Pitch()) * back->Height());
+  }
+  // One frame of every kind of drawing, onto the screen and onto a work surface; `sys` is a picture
+  // kept in system memory, which the software path draws from.
+  void DrawFrame(DDSURFACEDATA* pic, DDSURFACEDATA* work, DDSURFACEDATA* sys) {
     static const BYTE table[256 * 256] = {};
     for (DDSURFACEDATA* dst : {&BackBuffer, work}) {
+      DDBlt(dst, 20, 20, 16, 12, sys, 0, 0, 1);
+      DDBltRotate(dst, 40, 40, 16, 12, 8, 6, 45, sys, 0, 0, 1);
+      DDBltLens(dst, 40, 20, 5, 3, sys, 8, 6, 1);
+      DDBltMosaic(dst, 20, 40, 16, 12, 3, sys, 0, 0, 1);
+      DDBltTranslucent(dst, 60, 20, 16, 12, sys, 0, 0, 1, table);
       DDBlt(dst, 1, 1, 16, 12, pic, 0, 0, 1);
       DDBltStretch(dst, 1, 1, 32, 24, pic, 0, 0, 16, 12, 0);
       DDFillRect(dst, 2, 2, 5, 5, 40);
@@ -86,6 +99,10 @@ TEST_P(RestoreScenarioTest, RefusedRequestsThenAResetBringEverythingBack) {
     const std::vector<int> picture = PalNums(pic, 0, 0, 16, 12), mirror = PalNums(&mirrored, 0, 0, mirrored.nWidth, mirrored.nHeight);
     DDSURFACEDATA* empty = MakeSurface(16, 16, 1, 50);
     DDSURFACEDATA* work = MakeSurface(32, 32, 0, 60);
+    DDSURFACEDATA* sys = LoadPicture("sys.bmp", 16, 12, Sheet, 1, 1);
+    // A frame on the screen before the loss: what the lost device keeps showing.
+    DDFill(&BackBuffer, 77);
+    DDBlt(&BackBuffer, 4, 4, 16, 12, pic, 0, 0, 1);
 
     fault::LoseDevice();
     EXPECT_EQ(DDPresent(), 0);
@@ -93,7 +110,10 @@ TEST_P(RestoreScenarioTest, RefusedRequestsThenAResetBringEverythingBack) {
     for (int k = 0; k < 2; ++k) {
       EXPECT_EQ(DDRestoreSurface(), 0);
       EXPECT_FALSE(pic->lpDT->lpTexture);
-      DrawFrame(pic, work);  // with released objects: draws nothing, crashes nothing
+      const std::vector<std::uint8_t> shown = BackBufferBytes();
+      ASSERT_FALSE(shown.empty());
+      DrawFrame(pic, work, sys);  // with released objects: draws nothing, crashes nothing
+      EXPECT_TRUE(BackBufferBytes() == shown) << "drawn onto the back buffer of a lost device, request " << k;
     }
     fault::SetResettable(true);
     // Windowed, video memory runs out during the reset: the textures move to system memory.

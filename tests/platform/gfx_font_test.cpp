@@ -152,4 +152,52 @@ TEST(FontText, OneFaceServesSeveralThreads) {
   EXPECT_FALSE(masks[0].coverage.empty());
 }
 
+::testing::AssertionResult SameMask(const plat::TextMask& got, const plat::TextMask& want) {
+  if (got.originX == want.originX && got.originY == want.originY && got.width == want.width &&
+      got.height == want.height && got.coverage == want.coverage)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "mask " << got.width << "x" << got.height << " at " << got.originX << ","
+                                       << got.originY << ", want " << want.width << "x" << want.height << " at "
+                                       << want.originX << "," << want.originY;
+}
+
+TEST(FontText, LaidOutLinesAreTheRenderedLines) {
+  const std::shared_ptr<FontFace> face = Gothic(16);
+  ASSERT_TRUE(face);
+  // More lines than are kept, asked for again in an order that finds some kept and some evicted.
+  std::vector<std::string> texts = {"", "   ", "漢字かな", "HP 120/120", "A", "AA"};
+  for (std::size_t i = 0; texts.size() < FontFace::kLaidOutLines + 9; ++i) texts.push_back("line " + std::to_string(i));
+  for (int pass = 0; pass < 3; ++pass)
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::string& text = texts[(i * (pass + 1) * 7) % texts.size()];
+      SCOPED_TRACE(text);
+      const std::shared_ptr<const plat::TextMask> laidOut = face->LaidOutText(text);
+      ASSERT_TRUE(laidOut);
+      EXPECT_TRUE(SameMask(*laidOut, face->RenderText(text)));
+      EXPECT_EQ(face->LaidOutText(text), laidOut) << "a repeated line is not laid out again";
+    }
+  // The key is the text itself, not the caller's buffer: a buffer rewritten in place is a new line.
+  std::string buffer = "SCORE 0001";
+  const std::shared_ptr<const plat::TextMask> before = face->LaidOutText(buffer);
+  buffer[9] = '7';
+  EXPECT_TRUE(SameMask(*face->LaidOutText(buffer), face->RenderText("SCORE 0007")));
+  EXPECT_TRUE(SameMask(*before, face->RenderText("SCORE 0001"))) << "a mask held stays as it was";
+}
+
+TEST(FontText, LaidOutLinesServeSeveralThreads) {
+  const std::shared_ptr<FontFace> face = Gothic(16);
+  ASSERT_TRUE(face);
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 200; ++k) {
+        const std::string text = "T" + std::to_string((k * (t + 3)) % 50);
+        if (!SameMask(*face->LaidOutText(text), face->RenderText(text))) ++wrong[static_cast<std::size_t>(t)];
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
 }  // namespace

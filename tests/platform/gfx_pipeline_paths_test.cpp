@@ -1,5 +1,5 @@
-// The fast loops of the software pipeline (rectangles, plain texel copies, constant colours)
-// against the generic one: the same bytes for every format, operation, alpha, mirroring and
+// The fast loops of the software pipeline (rectangles, plain texel copies, constant colours, text
+// coverage rows) against the generic one: the same bytes for every format, operation, alpha, mirroring and
 // clipping.
 #include <gtest/gtest.h>
 
@@ -18,20 +18,23 @@ constexpr int kTexSize = 16, kTargetW = 40, kTargetH = 30;
 int BytesOf(D3DFORMAT f) { return f == D3DFMT_R5G6B5 || f == D3DFMT_A1R5G5B5 ? 2 : 4; }
 
 // A texture with opaque, transparent and half-transparent texels of varied colours: mixed texel
-// by texel, or (`blocks`) in runs of four that the four-pixel loops take as one.
-std::vector<std::uint8_t> MakeTexture(D3DFORMAT f, bool blocks) {
+// by texel, in runs of four that the four-pixel loops take as one (`kBlocks`), or only
+// transparent and opaque texels in an irregular pattern, as a keyed sprite has (`kKeyed`).
+enum class Texels { kMixed, kBlocks, kKeyed };
+std::vector<std::uint8_t> MakeTexture(D3DFORMAT f, Texels kind) {
   std::vector<std::uint8_t> bits(static_cast<std::size_t>(kTexSize * kTexSize * BytesOf(f)));
   for (int y = 0; y < kTexSize; ++y)
     for (int x = 0; x < kTexSize; ++x) {
       // blocks: transparent, opaque, both, and half-transparent with one transparent texel
       const int k = (x / 4 + y) % 4;
-      const std::uint32_t alpha = blocks ? (k == 0   ? 0u
-                                            : k == 1 ? 0xFFu
-                                            : k == 2 ? (x % 4 == 2 ? 0xFFu : 0u)
-                                                     : (x % 4 == 1 ? 0u : 0x40u))
-                                  : (x + y) % 5 == 0 ? 0u
-                                  : (x * y) % 3 == 0 ? 0x80u
-                                                     : 0xFFu;
+      const std::uint32_t alpha = kind == Texels::kBlocks ? (k == 0   ? 0u
+                                                             : k == 1 ? 0xFFu
+                                                             : k == 2 ? (x % 4 == 2 ? 0xFFu : 0u)
+                                                                      : (x % 4 == 1 ? 0u : 0x40u))
+                                  : kind == Texels::kKeyed ? ((x * 5 + y * 3) % 11 < 4 ? 0u : 0xFFu)
+                                  : (x + y) % 5 == 0       ? 0u
+                                  : (x * y) % 3 == 0       ? 0x80u
+                                                           : 0xFFu;
       const std::uint32_t argb = alpha << 24 | static_cast<std::uint32_t>(x * 16) << 16 |
                                  static_cast<std::uint32_t>(y * 16) << 8 | static_cast<std::uint32_t>((x ^ y) * 16);
       StoreArgb(f, bits.data() + (y * kTexSize + x) * BytesOf(f), argb);
@@ -41,6 +44,24 @@ std::vector<std::uint8_t> MakeTexture(D3DFORMAT f, bool blocks) {
 
 struct Quad {
   float x0, y0, x1, y1, u0, v0, u1, v1;
+};
+
+enum class Path { kWide, kNarrow, kGeneric };
+constexpr Path kPaths[] = {Path::kWide, Path::kNarrow, Path::kGeneric};
+
+// The pipeline switched to one path for as long as the object lives.
+class ScopedPath {
+ public:
+  explicit ScopedPath(Path path) {
+    SetGenericPipeline(path == Path::kGeneric);
+    SetWideLoops(path != Path::kNarrow);
+  }
+  ~ScopedPath() {
+    SetGenericPipeline(false);
+    SetWideLoops(true);
+  }
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
 };
 
 TEST(PipelinePathsTest, FastLoopsGiveTheGenericBytes) {
@@ -66,6 +87,7 @@ TEST(PipelinePathsTest, FastLoopsGiveTheGenericBytes) {
   };
   const Quad quads[] = {
       {2.5f, 3.5f, 18.5f, 19.5f, 0, 0, 1, 1},         // 1:1
+      {2.5f, 3.5f, 18.5f, 19.5f, 0, 0, 0.5f, 0.5f},   // the same corners and texel, twice the size
       {-0.5f, -0.5f, 15.5f, 15.5f, 0, 0, 1, 1},       // 1:1 at the origin
       {4.5f, 2.5f, 20.5f, 18.5f, 1, 0, 0, 1},         // mirrored left to right
       {4.5f, 2.5f, 20.5f, 18.5f, 0, 1, 1, 0},         // mirrored top to bottom
@@ -75,18 +97,20 @@ TEST(PipelinePathsTest, FastLoopsGiveTheGenericBytes) {
       {5.5f, 4.5f, 12.5f, 20.5f, 0, 0, 7.0f / 16, 1},  // 1:1, seven wide: a tail after the groups of four
       {0.5f, 6.5f, 3.5f, 9.5f, 0.25f, 0.5f, 0.4375f, 0.6875f},  // 1:1, three wide: only a tail
       {-2.5f, 26.5f, 37.5f, 29.5f, 0, 0, 2.5f, 0.1875f},  // 1:1 and wrapping along a wide strip
+      {6.5f, 1.5f, 22.5f, 17.5f, -1.0f, -2.0f, 0.0f, -1.0f},  // 1:1 on negative coordinates
+      {1.5f, 2.5f, 33.5f, 10.5f, 0.125f, 0.25f, 2.125f, 0.75f},  // 1:1, wider than the texture
   };
   for (const D3DFORMAT tf : targets)
     for (const D3DFORMAT xf : textures)
-    for (const bool blocks : {false, true}) {
-      if (xf == D3DFMT_UNKNOWN && blocks) continue;
-      const std::vector<std::uint8_t> tex = xf == D3DFMT_UNKNOWN ? std::vector<std::uint8_t>{} : MakeTexture(xf, blocks);
+    for (const Texels kind : {Texels::kMixed, Texels::kBlocks, Texels::kKeyed}) {
+      if (xf == D3DFMT_UNKNOWN && kind != Texels::kMixed) continue;
+      const std::vector<std::uint8_t> tex = xf == D3DFMT_UNKNOWN ? std::vector<std::uint8_t>{} : MakeTexture(xf, kind);
       TextureSampler sampler;
       if (xf != D3DFMT_UNKNOWN) sampler = {tex.data(), kTexSize * BytesOf(xf), kTexSize, kTexSize, xf};
       for (const Ops& o : ops)
         for (const bool blend : {false, true})
           for (const Quad& q : quads) {
-            SCOPED_TRACE(testing::Message() << "target " << tf << " texture " << xf << " blocks " << blocks << " op " << o.colorOp << " diffuse "
+            SCOPED_TRACE(testing::Message() << "target " << tf << " texture " << xf << " texels " << static_cast<int>(kind) << " op " << o.colorOp << " diffuse "
                                             << std::hex << o.diffuse << std::dec << " blend " << blend << " quad "
                                             << q.x0 << "," << q.y0);
             Pipeline p;
@@ -100,19 +124,65 @@ TEST(PipelinePathsTest, FastLoopsGiveTheGenericBytes) {
                                      {q.x0, q.y1, 0, 1, o.diffuse, q.u0, q.v1},
                                      {q.x1, q.y0, 0, 1, o.diffuse, q.u1, q.v0},
                                      {q.x1, q.y1, 0, 1, o.diffuse, q.u1, q.v1}};
-            std::vector<std::uint8_t> out[2];
-            for (const bool generic : {false, true}) {
-              std::vector<std::uint8_t>& bits = out[generic ? 1 : 0];
+            // the fast loops at their widest, the fast loops kept to SSE2, the generic pipeline
+            std::vector<std::uint8_t> out[3];
+            for (const Path path : kPaths) {
+              std::vector<std::uint8_t>& bits = out[static_cast<int>(path)];
               bits.assign(static_cast<std::size_t>(kTargetW * kTargetH * BytesOf(tf)), 0);
               for (std::size_t k = 0; k < bits.size(); ++k) bits[k] = static_cast<std::uint8_t>(k * 37 + 11);
               const PixelTarget target{bits.data(), kTargetW * BytesOf(tf), kTargetW, kTargetH, tf};
-              SetGenericPipeline(generic);
+              const ScopedPath scoped(path);
               DrawStrip(target, sampler, p, v, 2, false);
-              SetGenericPipeline(false);
             }
-            ASSERT_EQ(out[0], out[1]);
+            ASSERT_EQ(out[0], out[2]);
+            ASSERT_EQ(out[1], out[2]);
           }
     }
+}
+
+// Text masks: monochrome (0 and 255 only, as the fonts draw), grey levels, and both in one row.
+TEST(PipelinePathsTest, CoverageRowsGiveTheGenericBytes) {
+  constexpr int kMaskW = 23, kMaskH = 5;
+  enum class Mask { kMono, kGrey, kMixed };
+  auto maskOf = [](Mask kind) {
+    std::vector<std::uint8_t> m(kMaskW * kMaskH);
+    for (int y = 0; y < kMaskH; ++y)
+      for (int x = 0; x < kMaskW; ++x) {
+        const bool on = (x * 7 + y * 3) % 5 < 2 || (x >= 8 && x < 16);  // strokes and a solid run
+        std::uint8_t v = on ? 255 : 0;
+        if (kind == Mask::kGrey || (kind == Mask::kMixed && x >= 16))
+          v = static_cast<std::uint8_t>((x * 37 + y * 11) % 256);
+        m[static_cast<std::size_t>(y * kMaskW + x)] = v;
+      }
+    return m;
+  };
+  const D3DFORMAT targets[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A1R5G5B5};
+  const D3DCOLOR colours[] = {0xFFFFFFFF, 0xFF20C040, 0x80FF8000, 0x00FFFFFF};
+  struct Place {
+    int x, y;
+  };
+  const Place places[] = {{3, 2}, {-5, -2}, {30, 27}, {0, 0}, {-1, 7}};
+  for (const D3DFORMAT tf : targets)
+    for (const Mask kind : {Mask::kMono, Mask::kGrey, Mask::kMixed})
+      for (const D3DCOLOR colour : colours)
+        for (const bool blend : {false, true})
+          for (const Place& at : places) {
+            SCOPED_TRACE(testing::Message() << "target " << tf << " mask " << static_cast<int>(kind) << " colour "
+                                            << std::hex << colour << std::dec << " blend " << blend << " at " << at.x
+                                            << "," << at.y);
+            const std::vector<std::uint8_t> mask = maskOf(kind);
+            std::vector<std::uint8_t> out[3];
+            for (const Path path : kPaths) {
+              std::vector<std::uint8_t>& bits = out[static_cast<int>(path)];
+              bits.assign(static_cast<std::size_t>(kTargetW * kTargetH * BytesOf(tf)), 0);
+              for (std::size_t k = 0; k < bits.size(); ++k) bits[k] = static_cast<std::uint8_t>(k * 29 + 3);
+              const PixelTarget target{bits.data(), kTargetW * BytesOf(tf), kTargetW, kTargetH, tf};
+              const ScopedPath scoped(path);
+              DrawCoverage(target, mask.data(), kMaskW, kMaskH, kMaskW, at.x, at.y, colour, blend);
+            }
+            ASSERT_EQ(out[0], out[2]);
+            ASSERT_EQ(out[1], out[2]);
+          }
 }
 
 }  // namespace

@@ -356,4 +356,16 @@ TextMask FontFace::RenderChars(std::u32string_view chars) {
 
 TextMask FontFace::RenderText(std::string_view sjis) { return RenderChars(DecodeSjisChars(sjis)); }
 
+std::shared_ptr<const TextMask> FontFace::LaidOutText(std::string_view sjis) {
+  std::lock_guard lock(layoutMutex_);
+  const auto hit = std::find_if(laidOut_.begin(), laidOut_.end(), [&](const LaidOutLine& l) { return l.text == sjis; });
+  if (hit != laidOut_.end()) {
+    std::rotate(laidOut_.begin(), hit, hit + 1);
+    return laidOut_.front().mask;
+  }
+  if (laidOut_.size() >= kLaidOutLines) laidOut_.pop_back();
+  laidOut_.insert(laidOut_.begin(), LaidOutLine{std::string(sjis), std::make_shared<const TextMask>(RenderText(sjis))});
+  return laidOut_.front().mask;
+}
+
 }  // namespace plat

@@ -88,6 +88,11 @@ class FontFace {
   // The text on one line (no line breaks are interpreted).
   TextMask RenderText(std::string_view sjis);
   TextMask RenderChars(std::u32string_view chars);
+  // RenderText laid out once: the masks of the last kLaidOutLines lines asked for are kept (a
+  // face's size, style and mode never change, so the text is the whole key). Safe from several
+  // threads; the mask stays valid while the pointer is held.
+  std::shared_ptr<const TextMask> LaidOutText(std::string_view sjis);
+  static constexpr std::size_t kLaidOutLines = 32;
 
  private:
   struct Impl;
@@ -103,6 +108,12 @@ class FontFace {
   bool emboldenRows_ = false;
   std::mutex mutex_;
   std::unordered_map<char32_t, GlyphBitmap> glyphs_;
+  struct LaidOutLine {
+    std::string text;
+    std::shared_ptr<const TextMask> mask;
+  };
+  std::mutex layoutMutex_;
+  std::vector<LaidOutLine> laidOut_;  // most recently asked for first
 };
 
 }  // namespace plat

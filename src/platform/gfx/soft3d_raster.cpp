@@ -8,11 +8,28 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QM_WIDE_LOOPS 1  // AVX2 loops, taken only where the processor has AVX2
+#else
+#define QM_WIDE_LOOPS 0
+#endif
 
 namespace plat::d3d::raster {
 namespace {
 
 std::atomic<bool> g_bGenericPipeline{false};
+std::atomic<bool> g_bWideLoops{true};
+
+// True when the AVX2 loops may run: allowed, and the processor has them.
+bool UseWideLoops() {
+#if QM_WIDE_LOOPS
+  static const bool bHasAvx2 = __builtin_cpu_supports("avx2") != 0;
+  return bHasAvx2 && g_bWideLoops.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
 
 // Vertex positions snap to 1/256 pixel, so edge functions are exact integers.
 constexpr int kSubpixelBits = 8;
@@ -198,6 +215,104 @@ int WrapTexel(double coordinate, int size) {
   return static_cast<int>(i);
 }
 
+// WrapTexel(base + (first + i x step) x delta, size) for i below n, into out: one pass without a
+// branch while every position falls inside the texture (the integers stay exact in doubles), the
+// general function only for a run that leaves it.
+void WrapTexelRun(double base, std::int64_t first, std::int64_t step, double delta, int size, int n, int* out) {
+  const double from = static_cast<double>(first), by = static_cast<double>(step), limit = size;
+  auto position = [&](double i) { return (base + (from + i * by) * delta) * limit + kTexelBias; };
+  bool inside = true;
+  int i = 0;
+#if defined(__SSE2__)
+  // Two at a time, the same operations in the same order; a truncation outside the int range
+  // gives the indefinite value, which the fallback below replaces.
+  const __m128d vBase = _mm_set1_pd(base), vFrom = _mm_set1_pd(from), vBy = _mm_set1_pd(by);
+  const __m128d vDelta = _mm_set1_pd(delta), vLimit = _mm_set1_pd(limit), vBias = _mm_set1_pd(kTexelBias);
+  const __m128d zero = _mm_setzero_pd();
+  __m128d ok = _mm_cmpeq_pd(zero, zero);
+  for (; i + 2 <= n; i += 2) {
+    const __m128d index = _mm_cvtepi32_pd(_mm_set_epi32(0, 0, i + 1, i));
+    const __m128d x = _mm_add_pd(
+        _mm_mul_pd(_mm_add_pd(vBase, _mm_mul_pd(_mm_add_pd(vFrom, _mm_mul_pd(index, vBy)), vDelta)), vLimit), vBias);
+    ok = _mm_and_pd(ok, _mm_and_pd(_mm_cmpge_pd(x, zero), _mm_cmplt_pd(x, vLimit)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_cvttpd_epi32(x));
+  }
+  inside = _mm_movemask_pd(ok) == 3;
+#endif
+  for (; i < n; ++i) {
+    const double x = position(i);
+    const bool in = x >= 0 && x < limit;
+    inside = inside && in;
+    out[i] = in ? static_cast<int>(x) : 0;
+  }
+  if (inside) return;
+  for (i = 0; i < n; ++i) out[i] = WrapTexel(base + (from + static_cast<double>(i) * by) * delta, size);
+}
+
+// The last texel runs worked out (columns of a quad's pixels, rows of its lines), by their
+// arguments: sprites and blocks drawn again and again from the same cells of a sheet find theirs
+// here. WrapTexelRun is a pure function of its arguments, so a run found is the run it would give.
+class TexelRunCache {
+ public:
+  struct Run {
+    const int* texels = nullptr;
+    bool consecutive = false;  // texels[i] == texels[0] + i for every i
+  };
+
+  Run Find(double base, std::int64_t first, std::int64_t step, double delta, int size, int n) {
+    const Key key{Bits(base), Bits(delta), first, step, size, n};
+    if (n > kLongest) {
+      long_.resize(static_cast<std::size_t>(n));
+      WrapTexelRun(base, first, step, delta, size, n, long_.data());
+      return {long_.data(), Consecutive(long_.data(), n)};
+    }
+    if (slots_.empty()) slots_.resize(kSlots);
+    Slot& slot = slots_[Hash(key) % kSlots];
+    if (!slot.used || !(slot.key == key)) {
+      WrapTexelRun(base, first, step, delta, size, n, slot.texels);
+      slot.key = key;
+      slot.used = true;
+      slot.consecutive = Consecutive(slot.texels, n);
+    }
+    return {slot.texels, slot.consecutive};
+  }
+
+ private:
+  static constexpr int kLongest = 128;
+  static constexpr std::size_t kSlots = 64;
+  struct Key {
+    std::uint64_t base, delta;
+    std::int64_t first, step;
+    int size, n;
+    bool operator==(const Key&) const = default;
+  };
+  struct Slot {
+    Key key{};
+    bool used = false;
+    bool consecutive = false;
+    int texels[kLongest] = {};
+  };
+  static std::uint64_t Bits(double d) {
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+  }
+  static std::size_t Hash(const Key& k) {
+    std::uint64_t h = k.base * 0x9E3779B97F4A7C15u;
+    for (const std::uint64_t v : {k.delta, static_cast<std::uint64_t>(k.first), static_cast<std::uint64_t>(k.step),
+                                  static_cast<std::uint64_t>(k.size), static_cast<std::uint64_t>(k.n)})
+      h = (h ^ v) * 0x100000001B3u + (h >> 29);
+    return static_cast<std::size_t>(h >> 32);
+  }
+  static bool Consecutive(const int* t, int n) {
+    bool yes = true;
+    for (int i = 0; i < n; ++i) yes = yes && t[i] == t[0] + i;
+    return yes;
+  }
+  std::vector<Slot> slots_;
+  std::vector<int> long_;
+};
+
 // Blends (or writes) a run of source colours into one row of the target.
 template <D3DFORMAT F>
 void WriteRun(std::uint8_t* dst, const std::uint32_t* src, int n, const Pipeline& p) {
@@ -304,28 +419,110 @@ inline void BlendTexels4(std::uint8_t* dst, __m128i s) {
   _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(empty, d), _mm_andnot_si128(empty, out)));
 }
 
-// The row, eight texels at a time where all eight are transparent or all opaque; returns the
-// pixels done.
+// The row, eight texels at a time: groups of only transparent and opaque texels (keyed sprites)
+// take the destination or the texel lane by lane without a branch on the pattern; groups with a
+// partial alpha go through BlendTexels4. Returns the pixels done.
 template <D3DFORMAT F>
 int BlendTexelsRow32(std::uint8_t* dst, const std::uint8_t* src, int n) {
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   const __m128i opaque = F == D3DFMT_X8R8G8B8 ? alphaMask : _mm_setzero_si128();
   const __m128i zero = _mm_setzero_si128();
+  auto select = [&](std::uint8_t* to, __m128i s, __m128i empty) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_or_si128(_mm_and_si128(empty, d), _mm_andnot_si128(empty, _mm_or_si128(s, opaque))));
+  };
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
     const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4 + 16));
     const __m128i sa0 = _mm_and_si128(s0, alphaMask), sa1 = _mm_and_si128(s1, alphaMask);
-    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(sa0, alphaMask), _mm_cmpeq_epi32(sa1, alphaMask))) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_or_si128(s0, opaque));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4 + 16), _mm_or_si128(s1, opaque));
+    const __m128i e0 = _mm_cmpeq_epi32(sa0, zero), e1 = _mm_cmpeq_epi32(sa1, zero);
+    const __m128i binary = _mm_and_si128(_mm_or_si128(e0, _mm_cmpeq_epi32(sa0, alphaMask)),
+                                         _mm_or_si128(e1, _mm_cmpeq_epi32(sa1, alphaMask)));
+    if (_mm_movemask_epi8(binary) != 0xFFFF) {
+      BlendTexels4<F>(dst + i * 4, s0);
+      BlendTexels4<F>(dst + i * 4 + 16, s1);
       continue;
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(sa0, sa1), zero)) == 0xFFFF) continue;  // all transparent
-    BlendTexels4<F>(dst + i * 4, s0);
-    BlendTexels4<F>(dst + i * 4 + 16, s1);
+    select(dst + i * 4, s0, e0);
+    select(dst + i * 4 + 16, s1, e1);
   }
   for (; i + 4 <= n; i += 4) BlendTexels4<F>(dst + i * 4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4)));
+  return i;
+}
+
+#if QM_WIDE_LOOPS
+// BlendConstantRow32 eight pixels to a register (the unpacking and packing stay inside each
+// 128-bit half, so the pixels keep their order); returns the pixels done.
+template <D3DFORMAT F>
+__attribute__((target("avx2"))) int BlendConstantRow32Wide(std::uint8_t* dst, int n, std::uint32_t s) {
+  const int a = static_cast<int>(s >> 24), ia = 255 - a;
+  // The source's share with the rounding half added: every sum stays below 65536.
+  auto share = [&](int c) { return static_cast<std::uint64_t>(c * a + 128); };
+  const __m256i shares = _mm256_set1_epi64x(static_cast<long long>(
+      share(Channel(s, 0)) | share(Channel(s, 8)) << 16 | share(Channel(s, 16)) << 32 | share(a) << 48));
+  const __m256i opaque = _mm256_set1_epi32(F == D3DFMT_X8R8G8B8 ? static_cast<int>(0xFF000000u) : 0);
+  const __m256i weight = _mm256_set1_epi16(static_cast<short>(ia));
+  const __m256i by257 = _mm256_set1_epi16(257);
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    auto* p = reinterpret_cast<__m256i*>(dst + i * 4);
+    const __m256i d = _mm256_loadu_si256(p);
+    const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), weight), shares);
+    const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), weight), shares);
+    const __m256i out = _mm256_packus_epi16(_mm256_mulhi_epu16(lo, by257), _mm256_mulhi_epu16(hi, by257));
+    _mm256_storeu_si256(p, _mm256_or_si256(out, opaque));
+  }
+  return i;
+}
+#endif
+#endif
+
+#if defined(__SSE2__)
+// BlendConstant for the 16-bit targets, eight pixels at a time: each field widened as Load widens
+// it, blended as Div255(share + field x ia) (exact in unsigned 16-bit lanes, as in BlendShares)
+// and narrowed as Store narrows it; the alpha bit is one of the two results `alphaBits` holds.
+// Returns the pixels done.
+template <D3DFORMAT F>
+int BlendConstantRow16(std::uint8_t* dst, int n, std::uint32_t s, const std::uint16_t (&alphaBits)[2]) {
+  constexpr bool k565 = F == D3DFMT_R5G6B5;
+  const int a = static_cast<int>(s >> 24), ia = 255 - a;
+  const __m128i weight = _mm_set1_epi16(static_cast<short>(ia));
+  const __m128i by257 = _mm_set1_epi16(257);
+  auto share = [&](int c) { return _mm_set1_epi16(static_cast<short>(c * a + 128)); };
+  const __m128i shareR = share(Channel(s, 16)), shareG = share(Channel(s, 8)), shareB = share(Channel(s, 0));
+  const __m128i five = _mm_set1_epi16(31), six = _mm_set1_epi16(63);
+  const __m128i alpha0 = _mm_set1_epi16(static_cast<short>(alphaBits[0]));
+  const __m128i alpha1 = _mm_set1_epi16(static_cast<short>(alphaBits[1]));
+  auto expand5 = [](__m128i v) { return _mm_or_si128(_mm_slli_epi16(v, 3), _mm_srli_epi16(v, 2)); };
+  auto blend = [&](__m128i c, __m128i sh) {
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(c, weight), sh), by257);
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    auto* p = reinterpret_cast<__m128i*>(dst + i * 2);
+    const __m128i v = _mm_loadu_si128(p);
+    __m128i out;
+    if constexpr (k565) {
+      const __m128i g6 = _mm_and_si128(_mm_srli_epi16(v, 5), six);
+      const __m128i r = blend(expand5(_mm_srli_epi16(v, 11)), shareR);
+      const __m128i g = blend(_mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4)), shareG);
+      const __m128i b = blend(expand5(_mm_and_si128(v, five)), shareB);
+      out = _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(g, 2), 5));
+      out = _mm_or_si128(out, _mm_srli_epi16(b, 3));
+    } else {
+      const __m128i r = blend(expand5(_mm_and_si128(_mm_srli_epi16(v, 10), five)), shareR);
+      const __m128i g = blend(expand5(_mm_and_si128(_mm_srli_epi16(v, 5), five)), shareG);
+      const __m128i b = blend(expand5(_mm_and_si128(v, five)), shareB);
+      const __m128i set = _mm_srai_epi16(v, 15);
+      const __m128i alpha = _mm_or_si128(_mm_and_si128(set, alpha1), _mm_andnot_si128(set, alpha0));
+      out = _mm_or_si128(_mm_or_si128(alpha, _mm_slli_epi16(_mm_srli_epi16(r, 3), 10)),
+                         _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(g, 3), 5), _mm_srli_epi16(b, 3)));
+    }
+    _mm_storeu_si128(p, out);
+  }
   return i;
 }
 #endif
@@ -339,11 +536,50 @@ void BlendConstant(const PixelTarget& t, int x0, int x1, int y0, int y1, std::ui
   if (a == 0) return;
   const int ia = 255 - a;
   const int sa = a * a, sr = Channel(s, 16) * a, sg = Channel(s, 8) * a, sb = Channel(s, 0) * a;
+  if constexpr (kB == 2) {
+    // Each field of the result depends on the same field of the pixel alone: one table per field,
+    // built from the pixel arithmetic below (a pixel without an alpha field reads as opaque).
+    constexpr bool k565 = F == D3DFMT_R5G6B5;
+    constexpr int kRedShift = k565 ? 11 : 10, kGreenBits = k565 ? 6 : 5;
+    std::uint16_t red[32], green[64], blue[32], alpha[2];
+    for (std::uint32_t v = 0; v < 32; ++v) {
+      const int c = static_cast<int>(Expand5(v));
+      red[v] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(Div255(sr + c * ia)) >> 3 << kRedShift);
+      blue[v] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(Div255(sb + c * ia)) >> 3);
+    }
+    for (std::uint32_t v = 0; v < (1u << kGreenBits); ++v) {
+      const int g = static_cast<int>(k565 ? Expand6(v) : Expand5(v));
+      green[v] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(Div255(sg + g * ia)) >> (8 - kGreenBits) << 5);
+    }
+    for (int bit = 0; bit < 2; ++bit)
+      alpha[bit] = static_cast<std::uint16_t>(k565 ? 0 : (Div255(sa + (bit ? 255 : 0) * ia) >> 7) << 15);
+    for (int y = y0; y < y1; ++y) {
+      std::uint8_t* dst = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch + x0 * kB;
+      int i = 0;
+#if defined(__SSE2__)
+      i = BlendConstantRow16<F>(dst, x1 - x0, s, alpha);
+#endif
+      for (; i < x1 - x0; ++i) {
+        const unsigned v = static_cast<unsigned>(dst[i * 2] | dst[i * 2 + 1] << 8);
+        const unsigned out = k565 ? red[v >> 11] | green[v >> 5 & 63] | blue[v & 31]
+                                  : alpha[v >> 15] | red[v >> 10 & 31] | green[v >> 5 & 31] | blue[v & 31];
+        dst[i * 2] = static_cast<std::uint8_t>(out);
+        dst[i * 2 + 1] = static_cast<std::uint8_t>(out >> 8);
+      }
+    }
+    return;
+  }
+  [[maybe_unused]] const bool wide = UseWideLoops();
   for (int y = y0; y < y1; ++y) {
     std::uint8_t* dst = t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch + x0 * kB;
     int i = 0;
 #if defined(__SSE2__)
-    if constexpr (kB == 4) i = BlendConstantRow32<F>(dst, x1 - x0, s);
+    if constexpr (kB == 4) {
+#if QM_WIDE_LOOPS
+      if (wide) i = BlendConstantRow32Wide<F>(dst, x1 - x0, s);
+#endif
+      i += BlendConstantRow32<F>(dst + i * 4, x1 - x0 - i, s);
+    }
 #endif
     for (; i < x1 - x0; ++i) {
       if (a == 255) {
@@ -399,28 +635,160 @@ void CopyTexelsOpaque32(std::uint8_t* dst, const std::uint8_t* src, int n) {
 using TexelRunFn = void (*)(std::uint8_t* dst, const std::uint8_t* src, int n);
 
 #if defined(__SSE2__)
+// The pixels past the groups of four, as WriteRun blends them.
 template <D3DFORMAT F>
-void BlendTexelRun32(std::uint8_t* dst, const std::uint8_t* src, int n) {
-  const int done = BlendTexelsRow32<F>(dst, src, n);
-  if (done == n) return;
+inline void BlendTexelTail32(std::uint8_t* dst, const std::uint8_t* src, int n) {
   Pipeline p;
   p.alphaBlend = true;
   p.srcBlend = D3DBLEND_SRCALPHA;
   p.destBlend = D3DBLEND_INVSRCALPHA;
   std::uint32_t tail[4];
-  std::memcpy(tail, src + done * 4, static_cast<std::size_t>(n - done) * 4);
-  WriteRun<F>(dst + done * 4, tail, n - done, p);
+  std::memcpy(tail, src, static_cast<std::size_t>(n) * 4);
+  WriteRun<F>(dst, tail, n, p);
+}
+
+#if QM_WIDE_LOOPS
+// Texels of a row from `from` on that the eight-wide loop leaves: groups of four, then the rest.
+// Kept out of line, so that the wide loop keeps its constants in registers.
+template <D3DFORMAT F>
+[[gnu::noinline]] void BlendTexelsNarrow(std::uint8_t* to, const std::uint8_t* from, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4)
+    BlendTexels4<F>(to + i * 4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * 4)));
+  if (i < n) BlendTexelTail32<F>(to + i * 4, from + i * 4, n - i);
+}
+
+// The rows of a quad as TexelRows<BlendTexelRun32> draws them, eight texels to a register: groups
+// of only transparent and opaque texels take the destination or the texel lane by lane, others go
+// through BlendTexels4.
+template <D3DFORMAT F>
+__attribute__((target("avx2"))) void BlendTexelRowsWide(std::uint8_t* dst, std::ptrdiff_t dstPitch,
+                                                        const std::uint8_t* src, std::ptrdiff_t srcPitch,
+                                                        const int* lines, int rows, int n) {
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i opaque = F == D3DFMT_X8R8G8B8 ? alphaMask : _mm256_setzero_si256();
+  const __m256i zero = _mm256_setzero_si256();
+  for (int r = 0; r < rows; ++r) {
+    std::uint8_t* to = dst + r * dstPitch;
+    const std::uint8_t* from = src + lines[r] * srcPitch;
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {  // two registers, one test
+      const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4));
+      const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4 + 32));
+      const __m256i sa0 = _mm256_and_si256(s0, alphaMask), sa1 = _mm256_and_si256(s1, alphaMask);
+      const __m256i e0 = _mm256_cmpeq_epi32(sa0, zero), e1 = _mm256_cmpeq_epi32(sa1, zero);
+      const __m256i binary = _mm256_and_si256(_mm256_or_si256(e0, _mm256_cmpeq_epi32(sa0, alphaMask)),
+                                              _mm256_or_si256(e1, _mm256_cmpeq_epi32(sa1, alphaMask)));
+      if (_mm256_movemask_epi8(binary) != -1) {
+        BlendTexelsNarrow<F>(to + i * 4, from + i * 4, 16);
+        continue;
+      }
+      auto* p = reinterpret_cast<__m256i*>(to + i * 4);
+      _mm256_storeu_si256(p, _mm256_blendv_epi8(_mm256_or_si256(s0, opaque), _mm256_loadu_si256(p), e0));
+      _mm256_storeu_si256(p + 1, _mm256_blendv_epi8(_mm256_or_si256(s1, opaque), _mm256_loadu_si256(p + 1), e1));
+    }
+    for (; i + 8 <= n; i += 8) {
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i * 4));
+      const __m256i sa = _mm256_and_si256(s, alphaMask);
+      const __m256i empty = _mm256_cmpeq_epi32(sa, zero);
+      if (_mm256_movemask_epi8(_mm256_or_si256(empty, _mm256_cmpeq_epi32(sa, alphaMask))) != -1) {
+        BlendTexelsNarrow<F>(to + i * 4, from + i * 4, 8);
+        continue;
+      }
+      auto* p = reinterpret_cast<__m256i*>(to + i * 4);
+      _mm256_storeu_si256(p, _mm256_blendv_epi8(_mm256_or_si256(s, opaque), _mm256_loadu_si256(p), empty));
+    }
+    if (i < n) BlendTexelsNarrow<F>(to + i * 4, from + i * 4, n - i);
+  }
 }
 #endif
 
-// The run loop for the target and blend, or null when there is none.
-TexelRunFn ChooseTexelRun(D3DFORMAT target, const Pipeline& p) {
+template <D3DFORMAT F>
+void BlendTexelRun32(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  const int done = BlendTexelsRow32<F>(dst, src, n);
+  if (done < n) BlendTexelTail32<F>(dst + done * 4, src + done * 4, n - done);
+}
+#endif
+
+// A1R5G5B5 texel as R5G6B5: what Store<R5G6B5>(Load<A1R5G5B5>) gives, the green field widened
+// by repeating its top bit.
+inline std::uint16_t Texel1555To565(std::uint16_t v) {
+  const unsigned g5 = v >> 5 & 31;
+  return static_cast<std::uint16_t>((v & 0x7C00u) << 1 | (g5 << 1 | g5 >> 4) << 5 | (v & 31u));
+}
+
+// 1:1 A1R5G5B5 texels into a 16-bit target: written all (`keyed` false) or, blended, only where
+// the alpha bit is set (their alpha is 0 or 255, so blending takes the texel or keeps the pixel).
+template <D3DFORMAT F, bool keyed>
+void TexelRun1555(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  int i = 0;
+  if constexpr (F == D3DFMT_A1R5G5B5 && !keyed) {
+    std::memcpy(dst, src, static_cast<std::size_t>(n) * 2);
+    return;
+  }
+#if defined(__SSE2__)
+  for (; i + 8 <= n; i += 8) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 2));
+    __m128i out = s;
+    if constexpr (F == D3DFMT_R5G6B5) {
+      const __m128i g5 = _mm_and_si128(_mm_srli_epi16(s, 5), _mm_set1_epi16(31));
+      const __m128i g6 = _mm_or_si128(_mm_slli_epi16(g5, 1), _mm_srli_epi16(g5, 4));
+      const __m128i red = _mm_slli_epi16(_mm_and_si128(s, _mm_set1_epi16(0x7C00)), 1);
+      out = _mm_or_si128(_mm_or_si128(red, _mm_slli_epi16(g6, 5)), _mm_and_si128(s, _mm_set1_epi16(31)));
+    }
+    auto* p = reinterpret_cast<__m128i*>(dst + i * 2);
+    if constexpr (keyed) {
+      const __m128i set = _mm_srai_epi16(s, 15);
+      out = _mm_or_si128(_mm_and_si128(set, out), _mm_andnot_si128(set, _mm_loadu_si128(p)));
+    }
+    _mm_storeu_si128(p, out);
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto v = static_cast<std::uint16_t>(src[i * 2] | src[i * 2 + 1] << 8);
+    if (keyed && (v & 0x8000) == 0) continue;
+    const std::uint16_t out = F == D3DFMT_R5G6B5 ? Texel1555To565(v) : v;
+    dst[i * 2] = static_cast<std::uint8_t>(out);
+    dst[i * 2 + 1] = static_cast<std::uint8_t>(out >> 8);
+  }
+}
+
+// A run loop over the rows of a quad: row r of the target from texel row lines[r] (`src` is the
+// first texel of row 0 of the texture; rows are `srcPitch` apart).
+using TexelRowsFn = void (*)(std::uint8_t* dst, std::ptrdiff_t dstPitch, const std::uint8_t* src,
+                             std::ptrdiff_t srcPitch, const int* lines, int rows, int n);
+
+template <TexelRunFn Run>
+void TexelRows(std::uint8_t* dst, std::ptrdiff_t dstPitch, const std::uint8_t* src, std::ptrdiff_t srcPitch,
+               const int* lines, int rows, int n) {
+  for (int r = 0; r < rows; ++r) Run(dst + r * dstPitch, src + lines[r] * srcPitch, n);
+}
+
+// The run loop for the target, texture and blend, or null when there is none.
+TexelRowsFn ChooseTexelRows(D3DFORMAT target, D3DFORMAT texture, const Pipeline& p) {
+  const bool usualBlend = p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_INVSRCALPHA;
+  if (texture == D3DFMT_A1R5G5B5) {
+    if (p.alphaBlend && !usualBlend) return nullptr;
+    if (target == D3DFMT_A1R5G5B5)
+      return p.alphaBlend ? TexelRows<TexelRun1555<D3DFMT_A1R5G5B5, true>>
+                          : TexelRows<TexelRun1555<D3DFMT_A1R5G5B5, false>>;
+    if (target == D3DFMT_R5G6B5)
+      return p.alphaBlend ? TexelRows<TexelRun1555<D3DFMT_R5G6B5, true>>
+                          : TexelRows<TexelRun1555<D3DFMT_R5G6B5, false>>;
+    return nullptr;
+  }
+  if (texture != D3DFMT_A8R8G8B8) return nullptr;
   if (target != D3DFMT_A8R8G8B8 && target != D3DFMT_X8R8G8B8) return nullptr;
   const bool x8 = target == D3DFMT_X8R8G8B8;
-  if (!p.alphaBlend) return x8 ? CopyTexelsOpaque32<D3DFMT_X8R8G8B8> : CopyTexelsOpaque32<D3DFMT_A8R8G8B8>;
+  if (!p.alphaBlend)
+    return x8 ? TexelRows<CopyTexelsOpaque32<D3DFMT_X8R8G8B8>> : TexelRows<CopyTexelsOpaque32<D3DFMT_A8R8G8B8>>;
 #if defined(__SSE2__)
-  if (p.srcBlend == D3DBLEND_SRCALPHA && p.destBlend == D3DBLEND_INVSRCALPHA)
-    return x8 ? BlendTexelRun32<D3DFMT_X8R8G8B8> : BlendTexelRun32<D3DFMT_A8R8G8B8>;
+  if (usualBlend) {
+#if QM_WIDE_LOOPS
+    if (UseWideLoops()) return x8 ? BlendTexelRowsWide<D3DFMT_X8R8G8B8> : BlendTexelRowsWide<D3DFMT_A8R8G8B8>;
+#endif
+    return x8 ? TexelRows<BlendTexelRun32<D3DFMT_X8R8G8B8>> : TexelRows<BlendTexelRun32<D3DFMT_A8R8G8B8>>;
+  }
 #endif
   return nullptr;
 }
@@ -449,10 +817,18 @@ struct SnappedVertex {
   std::uint32_t color = 0;
 };
 
+// std::llround for |v| < 2^52 without the library call: the truncation is exact there, and so is
+// the fraction it leaves; halves go away from zero.
+inline std::int64_t RoundHalfAway(double v) {
+  const auto i = static_cast<std::int64_t>(v);
+  const double f = v - static_cast<double>(i);
+  return i + (f >= 0.5 ? 1 : 0) - (f <= -0.5 ? 1 : 0);
+}
+
 bool Snap(const QuadVertex& in, SnappedVertex* out) {
   if (!(std::fabs(in.x) < kMaxCoordinate) || !(std::fabs(in.y) < kMaxCoordinate)) return false;
-  out->x = std::llround(static_cast<double>(in.x) * kSubpixel);
-  out->y = std::llround(static_cast<double>(in.y) * kSubpixel);
+  out->x = RoundHalfAway(static_cast<double>(in.x) * kSubpixel);
+  out->y = RoundHalfAway(static_cast<double>(in.y) * kSubpixel);
   out->u = in.u;
   out->v = in.v;
   out->rhw = in.rhw;
@@ -472,7 +848,8 @@ bool IsAxisAlignedQuad(const SnappedVertex* v) {
 }
 
 void DrawAxisAlignedQuad(const PixelTarget& t, const TextureSampler& tex, const Pipeline& p,
-                         const SnappedVertex* v, std::vector<std::uint32_t>& row, std::vector<int>& columns) {
+                         const SnappedVertex* v, std::vector<std::uint32_t>& row, TexelRunCache& columnRuns,
+                         TexelRunCache& lineRuns) {
   const std::int64_t left = std::min(v[0].x, v[2].x), right = std::max(v[0].x, v[2].x);
   const std::int64_t top = std::min(v[0].y, v[1].y), bottom = std::max(v[0].y, v[1].y);
   const int x0 = static_cast<int>(std::max<std::int64_t>(CeilDiv(left, kSubpixel), 0));
@@ -493,31 +870,26 @@ void DrawAxisAlignedQuad(const PixelTarget& t, const TextureSampler& tex, const 
     return;
   }
   // Texel column of every pixel, texel row of every line.
-  columns.resize(static_cast<std::size_t>(n));
   const double du = (v[2].u - v[0].u) / static_cast<double>(v[2].x - v[0].x);
-  bool consecutive = true;  // a 1:1 run of texels that does not wrap
-  for (int i = 0; i < n; ++i) {
-    const double u = v[0].u + static_cast<double>((x0 + i) * kSubpixel - v[0].x) * du;
-    columns[static_cast<std::size_t>(i)] = WrapTexel(u, tex.width);
-    consecutive = consecutive && columns[static_cast<std::size_t>(i)] == columns[0] + i;
-  }
+  const TexelRunCache::Run across = columnRuns.Find(v[0].u, x0 * kSubpixel - v[0].x, kSubpixel, du, tex.width, n);
+  const int* columns = across.texels;
+  const bool consecutive = across.consecutive;  // a 1:1 run of texels that does not wrap
   const double dv = (v[1].v - v[0].v) / static_cast<double>(v[1].y - v[0].y);
+  const int* lines = lineRuns.Find(v[0].v, y0 * kSubpixel - v[0].y, kSubpixel, dv, tex.height, y1 - y0).texels;
   const Combiner combine(p);
   const std::uint32_t diffuse = v[0].color;
-  const TexelRunFn texelRun = shading.kind == SourceKind::kTexel && tex.format == D3DFMT_A8R8G8B8 && consecutive
-                                  ? ChooseTexelRun(t.format, p)
-                                  : nullptr;
+  if (const TexelRowsFn texelRows =
+          shading.kind == SourceKind::kTexel && consecutive ? ChooseTexelRows(t.format, tex.format, p) : nullptr) {
+    texelRows(t.bits + static_cast<std::ptrdiff_t>(y0) * t.pitch + x0 * BytesOf(t.format), t.pitch,
+              tex.bits + columns[0] * BytesOf(tex.format), tex.pitch, lines, y1 - y0, n);
+    return;
+  }
   for (int y = y0; y < y1; ++y) {
-    const double tv = v[0].v + static_cast<double>(y * kSubpixel - v[0].y) * dv;
-    const std::uint8_t* texRow = tex.bits + static_cast<std::ptrdiff_t>(WrapTexel(tv, tex.height)) * tex.pitch;
+    const std::uint8_t* texRow = tex.bits + static_cast<std::ptrdiff_t>(lines[y - y0]) * tex.pitch;
     if (tex.format == D3DFMT_A8R8G8B8 && consecutive) {
-      if (texelRun != nullptr) {
-        texelRun(t.bits + static_cast<std::ptrdiff_t>(y) * t.pitch + x0 * 4, texRow + columns[0] * 4, n);
-        continue;
-      }
       std::memcpy(row.data(), texRow + columns[0] * 4, static_cast<std::size_t>(n) * 4);
     } else {
-      GatherTexels(tex.format, texRow, columns.data(), n, row.data());
+      GatherTexels(tex.format, texRow, columns, n, row.data());
     }
     if (shading.kind == SourceKind::kCombined)
       for (std::uint32_t& c : row) c = combine(c, diffuse);
@@ -615,11 +987,60 @@ void DrawTriangle(const PixelTarget& t, const TextureSampler& tex, const Pipelin
   }
 }
 
+// The start of a coverage row where full coverage stores `stored` (the colour as the target
+// holds it) and no coverage keeps the pixel: lanes selected without a branch on the glyph's shape,
+// up to the first group with a partial coverage. Returns the pixels done.
+template <D3DFORMAT F>
+int SelectCoverage(std::uint8_t* dst, const std::uint8_t* mask, int n, std::uint32_t stored) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(-1);
+  if constexpr (kBytes<F> == 4) {
+    const __m128i value = _mm_set1_epi32(static_cast<int>(stored));
+    for (; i + 4 <= n; i += 4) {
+      std::uint32_t m4;
+      std::memcpy(&m4, mask + i, 4);
+      if (m4 == 0) continue;
+      __m128i m = _mm_cvtsi32_si128(static_cast<int>(m4));
+      if ((_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(m, zero), _mm_cmpeq_epi8(m, full))) & 0xF) != 0xF) break;
+      m = _mm_unpacklo_epi8(m, m);
+      m = _mm_unpacklo_epi16(m, m);  // each mask byte across its pixel
+      auto* p = reinterpret_cast<__m128i*>(dst + i * 4);
+      _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(m, value), _mm_andnot_si128(m, _mm_loadu_si128(p))));
+    }
+  } else {
+    const __m128i value = _mm_set1_epi16(static_cast<short>(stored));
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t m8;
+      std::memcpy(&m8, mask + i, 8);
+      if (m8 == 0) continue;
+      __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i));
+      if ((_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(m, zero), _mm_cmpeq_epi8(m, full))) & 0xFF) != 0xFF) break;
+      m = _mm_unpacklo_epi8(m, m);
+      auto* p = reinterpret_cast<__m128i*>(dst + i * 2);
+      _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(m, value), _mm_andnot_si128(m, _mm_loadu_si128(p))));
+    }
+  }
+#else
+  (void)dst, (void)mask, (void)n, (void)stored;
+#endif
+  return i;
+}
+
 // One row of a coverage mask: each covered pixel written as WriteRun writes a run of one.
 template <D3DFORMAT F>
 void CoverageRow(std::uint8_t* dst, const std::uint8_t* mask, int n, std::uint32_t color, const Pipeline& p) {
   const int alpha = Channel(color, 24);
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+  // Full coverage of an opaque colour, or of any colour written unblended, stores the colour itself.
+  if (!g_bGenericPipeline.load(std::memory_order_relaxed) && (!p.alphaBlend || alpha == 255)) {
+    std::uint8_t stored[4] = {};
+    Store<F>(stored, color);
+    std::uint32_t value = 0;
+    std::memcpy(&value, stored, kBytes<F>);
+    i = SelectCoverage<F>(dst, mask, n, value);
+  }
+  for (; i < n; ++i) {
     if (mask[i] == 0) continue;
     const std::uint32_t s = (color & 0x00FFFFFFu) | static_cast<std::uint32_t>(Div255(alpha * mask[i])) << 24;
     WriteRun<F>(dst + i * kBytes<F>, &s, 1, p);
@@ -672,7 +1093,8 @@ void DrawStrip(const PixelTarget& target, const TextureSampler& texture, const P
     std::vector<SnappedVertex> snapped;
     std::vector<char> valid;
     std::vector<std::uint32_t> row;
-    std::vector<int> columns;
+    TexelRunCache columnRuns;
+    TexelRunCache lineRuns;
   };
   thread_local Scratch scratch;
   std::vector<SnappedVertex>& snapped = scratch.snapped;
@@ -684,7 +1106,7 @@ void DrawStrip(const PixelTarget& target, const TextureSampler& texture, const P
   if (g_bGenericPipeline.load(std::memory_order_relaxed)) forceTriangles = true;
   if (!forceTriangles && primitives == 2 && valid[0] && valid[1] && valid[2] && valid[3] &&
       IsAxisAlignedQuad(snapped.data())) {
-    DrawAxisAlignedQuad(target, texture, pipeline, snapped.data(), row, scratch.columns);
+    DrawAxisAlignedQuad(target, texture, pipeline, snapped.data(), row, scratch.columnRuns, scratch.lineRuns);
     return;
   }
   for (int i = 0; i < primitives; ++i) {
@@ -695,6 +1117,7 @@ void DrawStrip(const PixelTarget& target, const TextureSampler& texture, const P
 }
 
 void SetGenericPipeline(bool yes) { g_bGenericPipeline.store(yes); }
+void SetWideLoops(bool yes) { g_bWideLoops.store(yes); }
 
 void Fill(const PixelTarget& target, int x1, int y1, int x2, int y2, std::uint32_t argb) {
   x1 = std::max(x1, 0);

@@ -55,6 +55,11 @@ void DrawStrip(const PixelTarget& target, const TextureSampler& texture, const P
 // rows) must give the same bytes; tests compare the two. Process-wide; false by default.
 void SetGenericPipeline(bool yes);
 
+// False keeps the fast loops to SSE2 where the processor also has AVX2 (the AVX2 loops are taken
+// only after a run-time check); tests compare both widths with the generic pipeline.
+// Process-wide; true by default.
+void SetWideLoops(bool yes);
+
 // Writes `argb` into the rectangle [x1, x2) x [y1, y2), clipped to the target.
 void Fill(const PixelTarget& target, int x1, int y1, int x2, int y2, std::uint32_t argb);
 

@@ -131,7 +131,8 @@ int D3DXFont::DrawTextA(D3DXSprite* sprite, const char* text, int count, RECT* r
   const bool clip = (format & DT_NOCLIP) == 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     if (lines[k].empty()) continue;
-    const TextMask mask = face_->RenderText(lines[k]);
+    const std::shared_ptr<const TextMask> laidOut = face_->LaidOutText(lines[k]);
+    const TextMask& mask = *laidOut;
     int x = rect->left + mask.originX;
     int y = rect->top + static_cast<int>(k) * lineHeight + mask.originY;
     int x0 = 0, y0 = 0, x1 = mask.width, y1 = mask.height;  // the part of the mask drawn

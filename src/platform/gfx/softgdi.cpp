@@ -467,18 +467,19 @@ BOOL TextOutA(HDC hdc, int x, int y, const char* text, int c) {
   if (!face) return FALSE;
   PixelView* v = dc->Target();
   if (!v) return dc->kind == DeviceContext::Kind::kWindow ? TRUE : FALSE;
-  const std::u32string chars = DecodeSjisChars(std::string_view(text ? text : "", static_cast<std::size_t>(c)));
+  const std::string_view sjis(text ? text : "", static_cast<std::size_t>(c));
   const auto plot = [&](std::int64_t px, std::int64_t py, std::uint32_t raw) {
     if (px >= 0 && py >= 0 && px < v->width && py < v->height)
       WriteRaw(*v, static_cast<int>(px), static_cast<int>(py), raw);
   };
   if (dc->bkMode == OPAQUE) {
-    const TextSize size = face->MeasureChars(chars);
+    const TextSize size = face->MeasureText(sjis);
     const std::uint32_t bk = XrgbToRaw(*v, XrgbOf(dc->bkColor));
     for (int j = 0; j < size.cy; ++j)
       for (int i = 0; i < size.cx; ++i) plot(std::int64_t{x} + i, std::int64_t{y} + j, bk);
   }
-  const TextMask mask = face->RenderChars(chars);
+  const std::shared_ptr<const TextMask> laidOut = face->LaidOutText(sjis);
+  const TextMask& mask = *laidOut;
   const std::uint32_t ink = XrgbToRaw(*v, XrgbOf(dc->textColor));
   for (int j = 0; j < mask.height; ++j)
     for (int i = 0; i < mask.width; ++i)
