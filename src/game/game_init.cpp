@@ -35,6 +35,7 @@
 #include "platform/text/sjis.h"
 #include "platform/window/game_window.h"
 #include "sound/sound_setup.h"
+#include "stage/stage_scene.h"
 #include "ui/boot_dialog.h"
 #include "ui/dialog_boxes.h"
 #include "ui/file_dialogs.h"
@@ -249,6 +250,7 @@ bool LoadStartFile() {
   if (LoadStageForPlay(szName, 1, &g_StageStart) == 0) return false;
   g_nPlayMode = PLAYMODE_FREE;
   g_nTitleChoice = kTitleChoiceFreePlay;
+  g_bStartFilePlay = 1;
   g_SceneManager.m_nScene = SCENE_STAGE;
   g_SceneManager.m_nPrevScene = SCENE_TITLE;
   return true;

@@ -10,6 +10,7 @@
 #include "base/user_messages.h"
 #include "dd/frame_output.h"
 #include "platform/core/messages.h"
+#include "stage/stage_scene.h"
 
 cSceneManager g_SceneManager;
 
@@ -23,7 +24,16 @@ bool IsSceneId(int nScene) { return nScene >= 0 && nScene < kSceneCount; }
 
 }  // namespace
 
-cNewScene CreateGameScene(int /*nScene*/) { return {}; }
+cNewScene CreateGameScene(int nScene) {
+  if (nScene != SCENE_STAGE) return {};
+  auto pStage = std::make_unique<cStageScene>();
+  pStage->m_SceneIds = {&g_SceneManager.m_nScene, &g_SceneManager.m_nNextScene, &g_SceneManager.m_nPrevScene};
+  cNewScene created;
+  created.pStageScene = pStage.get();
+  created.pnMeasuredFps = &pStage->m_nMeasuredFps;
+  created.pScene = std::move(pStage);
+  return created;
+}
 
 void WaitFrame() {
   cFrameOutput& output = FrameOutput().Get();

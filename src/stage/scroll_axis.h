@@ -19,6 +19,18 @@ struct cScrollAxis {
   double m_dSpeed = 0;    // auto-scroll distance per collision sub-step
   int m_bAuto = 0;
 
+  // Keeps the view inside [m_nMin, m_nMax]; m_bAtBound tells whether it was held or touches the
+  // far bound. A range narrower than the view pins the position to m_nMin.
+  void Clamp();
+  // One collision sub-step of auto-scroll, then Clamp.
+  void Step();
+  // bOn 0: no auto-scroll. Otherwise nValue tenths of a pixel per frame, spread over the stage's
+  // sub-steps.
+  void SetSpeed(int bOn, int nValue);
+  // The range from the first and last stage cell that may be shown (each only when its switch is
+  // on; else the stage's own edge); never below m_nMin.
+  void SetRange(int nFirst, int nLast, int bFirst, int bLast);
+
   // The axis moves by itself this sub-step: an auto-scroll speed and not pinned at a bound.
   bool IsScrolling() const { return m_dSpeed != 0 && !m_bAtBound; }
   // The auto-scroll speed when the axis is scrolling, else 0.

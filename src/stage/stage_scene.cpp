@@ -5,16 +5,31 @@
 
 #include "sound/sound_requests.h"
 
+int g_bRankingOn = 0;
+int g_bStartFilePlay = 0;
+
 cStageScene::cStageScene() {
   m_Groups.resize(kTeamCount);
   m_TeamShots.resize(kTeamCount);
   m_StageVars.resize(kStageVarCount);
   m_ActiveWork.resize(kActiveWorkCount);
+  m_SceneIds = {&m_nOwnScene, &m_nOwnNextScene, &m_nOwnPrevScene};
+  AddState(&cStageScene::FadeIn);
+  AddState(&cStageScene::StateStart);
+  AddState(&cStageScene::StatePlay);
+  AddState(&cStageScene::StatePause);
+  AddState(&cStageScene::StateResult);
+  AddState(&cStageScene::StateContinue);
+  AddState(&cStageScene::StateGameOver);
+  AddState(&cStageScene::FadeOut);
+  g_LiveProgress.m_nBgmNo = 0;
+  m_nState = -1;
   m_pPrevious = g_pStageScene;
   g_pStageScene = this;
 }
 
 cStageScene::~cStageScene() {
+  ReleaseStageResources();
   ClearWorld();
   if (g_pStageScene == this) g_pStageScene = m_pPrevious;
 }
@@ -59,6 +74,7 @@ void cStageScene::EraseCharaNode(cChara& chara) {
 
 void cStageScene::EraseItemNode(cItem& item) {
   if (item.m_bErased) return;
+  LogCall("erase-item", item.m_nSerial, 0);
   item.m_bErased = 1;
   if (m_nWalkDepth == 0) RemoveTombstones();
 }

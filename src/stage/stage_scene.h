@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/progress_data.h"
 #include "objects/shot.h"
 #include "scene/scene.h"
 #include "stage/stage_context.h"
@@ -26,11 +27,131 @@ inline constexpr int kTeamCount = 8;
 inline constexpr int kStageVarCount = 255;
 inline constexpr int kActiveWorkCount = 60;
 
+// The scene manager's ids as the stage scene changes them: the current scene, the next one and
+// the previous one. The scene points at its own until the manager gives it its own fields.
+struct SCENEIDS {
+  int* pnScene = nullptr;
+  int* pnNextScene = nullptr;
+  int* pnPrevScene = nullptr;
+};
+
+// The states of the stage scene, by index in the state table.
+enum eStageState : int {
+  STAGE_FADE_IN = 0,
+  STAGE_START = 1,
+  STAGE_PLAY = 2,
+  STAGE_PAUSE = 3,
+  STAGE_RESULT = 4,
+  STAGE_CONTINUE = 5,
+  STAGE_GAME_OVER = 6,
+  STAGE_FADE_OUT = 7,
+};
+
+// The title choice of replay mode.
+inline constexpr int kTitleChoiceReplay = 4;
+inline bool IsReplayMode() { return g_nTitleChoice == kTitleChoiceReplay; }
+
+// A map larger than this many cells (pitch x rows, about 370 MB of cells) is refused as out of
+// memory; authored stages stay far below it (1000 x 100 cells is 122880).
+inline constexpr long long kMaxMapCells = 1LL << 21;
+// The current play mode's ranking switch, and a run started with a stage file given at start-up.
+extern int g_bRankingOn;
+extern int g_bStartFilePlay;
+
+// The shot-versus-character schedule of N sub-steps with M judgements per frame: entry i - 1 is 1
+// when sub-step i judges. N <= 0: empty; M <= 0 or M >= N: every entry 1.
+cArray<int> BuildHitSchedule(int nSubSteps, int nJudgements);
+
 class cStageScene : public cScene, public cStageContext {
  public:
   // g_pStageScene while it lives.
   cStageScene();
   ~cStageScene() override;
+
+  // ---- Life cycle and states.
+  void Run() override;
+  void Init() override;
+  void FadeIn() override;
+  void FadeOut() override;
+  void StateStart();
+  void StatePlay();
+  void StatePause();
+  void StateResult();
+  void StateContinue();
+  void StateGameOver();
+  // SPACE enters the pause menu (CheckPauseKey saves the state and step): 1 when it did.
+  int TryPause();
+  // 1 when the pause menu offers the retry entry in the current play mode.
+  int PauseHasRetry() const;
+
+  // ---- Set-up of a stage and of a run.
+  void SetStage(int bRestart, int bBgmFromStart);
+  void ResetRun();
+  int UseLife(cProgressData& progress);
+  // Parts of SetStage.
+  void ReloadReplayFile();
+  void TakeSeedAndReplays();
+  void RequestSetupBgm(int bBgmFromStart);
+  // Sizes both axes from the stage; 0 when the map would exceed kMaxMapCells or a size is negative.
+  int SetUpAxes(const cStageData& stage);
+  void PlacePlayers();
+  void CentreView();
+  void PlaceCharasAndItems();
+  void FireBeforeStage();
+  // Shows the set-up failure box, posts WM_CLOSE and stops every state until the close.
+  void FailSetup();
+
+  // ---- The play frame and its passes: 1 when the frame ends there.
+  int ReadPlayInput();
+  int RunSubStep(int nSubStep);
+  void TickLifeTimers();
+  int RunSolidPass();
+  int RunPlayerStep();
+  int RunCharaPass();
+  void MoveShots(int nSubStep);
+  void RemoveOutsideAreas();
+  int JudgeHits();
+  // A player death: the trace line (when given), sound 8, the player's Die; a clear enters the
+  // result state.
+  void KillPlayer(const char* szLine);
+  // Result of a kill of a character in a pass: 1 when the frame ends.
+  int HandleUpdateDeath(cChara& chara);
+  int HandleFatal(cChara& chara);
+  // Result 1 of a judgement: the clear; 2: the player dies.
+  void HandleJudgement(int nResult);
+  int IsPlayerDying() const;
+
+  // ---- Later stages of stage play (neutral until they come).
+  void Draw(int bPlay, int bFreeze, int bTimeSound, int bCaption);
+  void DrawPlayer(int bFreeze);
+  int LoadStageResources();
+  int LoadBackgroundSurfaces();
+  // The word-sheet pictures: 0 stage number, 1 second banner, 2 replay, 3 clear, 4 game over.
+  void DrawBanner(int nKind);
+  void DrawMenu(int nTextList, int nLines);
+  void DrawResultPanel();
+  void ReleaseStageResources();
+  int FinishStage();
+  void EnterRanking();
+  void RunModalLoop();
+  void ReleaseShownSurfaces();
+  void ResetBackgroundOffsets();
+  void SetPalette8();
+  void CreateDarkness();
+
+  int m_bQuit = 0;  // a close arrived while a nested loop ran
+  int m_nBannerTime = 0, m_nBanner2Time = 0;
+  int m_nRandomSeed = 0;
+  int m_bHoldDecide = 0;
+  int m_nNextStage = 0;
+  int m_bRankIn = 0;
+  cArray<int> m_RankPos;
+  cArray<int> m_RunValues;
+  std::string m_strRankName;
+  int m_bRanked = 0;
+  int m_nMeasuredFps = 0;  // frames counted in the last second, stored by the scene manager
+  int m_bSetupFailed = 0;  // Init or SetStage failed: no state runs until the close
+  SCENEIDS m_SceneIds;
 
   // Services of the stage context.
   cBlockCell* GetBlockCell(int nColumn, int nRow) override;
@@ -157,6 +278,7 @@ class cStageScene : public cScene, public cStageContext {
  private:
   int m_nWalkDepth = 0;
   cStageContext* m_pPrevious = nullptr;
+  int m_nOwnScene = SCENE_STAGE, m_nOwnNextScene = SCENE_STAGE, m_nOwnPrevScene = SCENE_TITLE;
 };
 
 // The stage-play scene behind g_pStageScene, or null (another stage context or none).

@@ -39,6 +39,21 @@ TEST(CrtRandomTest, StatePerThreadStartsAtOne) {
   EXPECT_NE(Draw(5), kSeed1);  // untouched by the other thread's srand
 }
 
+// The state read is the seed, then each step of the formula; another thread's draws leave it.
+TEST(CrtRandomTest, StateReadFollowsTheFormula) {
+  srand(7);
+  EXPECT_EQ(GetRandState(), 7u);
+  unsigned expected = 7u;
+  for (int i = 0; i < 3; ++i) {
+    const int r = rand();
+    expected = expected * 214013u + 2531011u;
+    EXPECT_EQ(GetRandState(), expected);
+    EXPECT_EQ(r, static_cast<int>((expected >> 16) & 0x7FFFu));
+  }
+  std::thread([] { Draw(4); }).join();
+  EXPECT_EQ(GetRandState(), expected);
+}
+
 TEST(CrtRandomTest, ResultsStayInRange) {
   srand(0xFFFFFFFFu);
   for (const int r : Draw(1000)) {

@@ -14,4 +14,6 @@ int rand() {
   return static_cast<int>((t_randState >> 16) & 0x7FFFu);
 }
 
+unsigned GetRandState() { return t_randState; }
+
 }  // namespace plat

@@ -9,5 +9,8 @@ namespace plat {
 inline constexpr int CRT_RAND_MAX = 0x7FFF;
 void srand(unsigned seed);
 int rand();
+// The calling thread's generator state (what srand set, advanced by every rand), for state
+// records of a replayed run.
+unsigned GetRandState();
 
 }  // namespace plat

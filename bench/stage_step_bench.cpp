@@ -1,0 +1,96 @@
+// The play frame of stage play without its drawing (the collision sub-steps: triggers, flows,
+// moves, block and solid tests, shots, area removals, hit judgements) on generated stages with
+// 250, 1000 and 4000 characters that stay active, of two teams walking into each other, hits
+// judged everywhere (not on screen only). Printed at the end as each frame's share of the 1/60 s
+// period and as the growth t(4000) / t(1000) (4.0 is linear); nothing is asserted.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/progress_data.h"
+#include "data/stage_data.h"
+#include "stage/generated_stage.h"
+#include "stage/headless_driver.h"
+#include "stage/stage_scene.h"
+
+namespace {
+
+constexpr int kPlayerGuard = 1 << 30;
+
+void BM_StageFrame(benchmark::State& state) {
+  const int nCharas = static_cast<int>(state.range(0));
+  stagetest::UseDefaultDatabase();
+  g_LiveProgress = cProgressData{};
+  g_LiveProgress.m_nStartLives = 3;
+  stagetest::GeneratedStageOptions options;
+  options.nWidth = 120;
+  options.nCharas = nCharas;
+  options.nSolids = 8;
+  options.nItems = 20;
+  options.nAutoScrollX = 0;
+  options.nActiveRange = 3;
+  options.bOnScreenOnly = 0;
+  cHeadlessDriver driver(1);
+  driver.UseStage(stagetest::MakeGeneratedStage(options));
+  driver.Start(eDriverMode::EditorTest);
+  if (!driver.StepUntil([](const cHeadlessDriver& d) { return d.PlayFrames() > 0; }, 1000)) {
+    state.SkipWithError("the stage did not reach play");
+    return;
+  }
+  cStageScene& scene = driver.Scene();
+  int nEnded = 0;
+  for (auto _ : state) {
+    // The player is kept from dying, so that every frame runs all its passes.
+    if (cPlayer* pPlayer = Player0()) {
+      pPlayer->m_nInvincible = kPlayerGuard;
+      pPlayer->m_nCrushGrace = kPlayerGuard;
+    }
+    for (int i = 1; i <= g_StageData.m_nSubSteps; ++i) {
+      if (scene.RunSubStep(i)) {
+        ++nEnded;
+        break;
+      }
+    }
+  }
+  state.counters["characters"] = static_cast<double>(g_Charas.size());
+  state.counters["frames_ended_early"] = nEnded;
+}
+BENCHMARK(BM_StageFrame)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// Shows the usual table and keeps each benchmark's time (ns) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+        times[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nShare of the 1/60 s frame period (below 1 fits in a frame):\n");
+  constexpr double kPeriodNs = 1e9 / 60.0;
+  for (const int n : {250, 1000, 4000}) {
+    const auto it = reporter.times.find("BM_StageFrame/" + std::to_string(n));
+    if (it != reporter.times.end()) std::printf("  %5d characters: %8.4f\n", n, it->second / kPeriodNs);
+  }
+  const auto a = reporter.times.find("BM_StageFrame/4000"), b = reporter.times.find("BM_StageFrame/1000");
+  if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0) {
+    std::printf("Growth t(4000) / t(1000): %8.2f (4.0 is linear)\n", a->second / b->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
