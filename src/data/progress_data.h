@@ -8,27 +8,44 @@
 // int32 values; only in files above version 500); the stored heroes, the best scores per stage
 // name and the stage-clear entries (each an int32 count, then the records); the clear flags and
 // the variables (each an int32 count, then int32 values).
+//
+// The members keep their record names; the game modes and stage play know them by other names.
+// Those names and the members, in SetVersionLayout's order:
+//   bHeroStored    m_bHeroStored       nMapX, nMapY       m_nMapX, m_nMapY
+//   pMapEntry      m_nMapEvent (with m_nMapEventItem)     nRound             m_nRound
+//   nStageIndex    m_nStageNo          nStageNo           m_nNextStageNo
+//   nStartLives    m_nStartLives       nLives             m_nLives
+//   nScore         m_nStageScore       nTotalScore        m_nScore
+//   nBestSum       m_nBestTotal        nTimeTotal         m_nRunTotal[0]
+//   nPlayTimeTotal m_nRunTotal[1]      nHpTotal, nSpTotal m_nRunTotal[2], m_nRunTotal[3]
+//   bSeries        m_bSequence         nStageBgm          m_nBgmNo
+//   bBgmLoop       m_bBgmLoop          nMapFacing         m_nMapFacing
+//   bReturnToMap   m_bGaveUp           nPrevMapX, nPrevMapY  m_nPrevMapX, m_nPrevMapY
+//   nOpenChallenges m_nUnlockedStage   nAutoSaveSlot      m_nSaveSlot
+//   bAutoSave      m_bAutoSave         bShowRanking       m_bShowRanking
+//   nRankingTable  m_nRankingGenre
+//   texts: strStageName m_strStageName, strRankName m_strLastName
+//   after the record part: stSaved m_SaveTime, CarrySwitch m_CarrySwitch, SavedHeroes
+//   m_SavedChara, NamedCounts m_NamedCount, ClearEntries m_StageClear, ClearFlags m_ClearFlag,
+//   Vars m_Variable; never saved: SavedVars m_SavedVariable, nSavedLives m_nSavedLives,
+//   nSavedTotal m_nSavedScore
+//   cSavedChara: nHp m_nHp, nSp m_nSp, nTimeLimit m_nCarry22, nLives m_nCarry23, nBgm m_nCarry24
+//   cNamedCount: nValue m_nBestScore, strName m_strName
+//   cStageClearEntry: bCleared m_bCleared, nBest m_nBestScore
 #pragma once
 #include <cstdint>
 #include <string>
 #include "base/checked_array.h"
 #include "data/chara_data.h"
 #include "data/record.h"
+#include "platform/core/local_time.h"
 
+class cStageData;
 class cWorldEvent;
+class cWorldEventItem;
 
-// The system's local time as a save stores it.
-struct SYSTEMTIME {
-  std::uint16_t wYear = 0;
-  std::uint16_t wMonth = 0;
-  std::uint16_t wDayOfWeek = 0;
-  std::uint16_t wDay = 0;
-  std::uint16_t wHour = 0;
-  std::uint16_t wMinute = 0;
-  std::uint16_t wSecond = 0;
-  std::uint16_t wMilliseconds = 0;
-};
-static_assert(sizeof(SYSTEMTIME) == 16);
+// The system's local time as a save stores it (16 bytes).
+using SYSTEMTIME = plat::SYSTEMTIME;
 
 // The hero stored for the next stage, one per player.
 class cSavedChara : public cRecord {
@@ -94,6 +111,42 @@ class cProgressData : public cRecord {
   void NormalizeProgress();
   // The world-map point m_nMapEvent names, or null when it names none of the map's points.
   cWorldEvent* MapEvent() const;
+  // The variant of that point the stage was entered by (m_nMapEventItem), or null. It stays the
+  // one entered by when later clear flags would make another variant of the point hold.
+  cWorldEventItem* MapEventItem() const;
+  // The point and its variant the stage is entered by (indexes; -1 none).
+  void SetMapEntry(int nEvent, int nItem);
+
+  // ---- operations of a run ----
+
+  // The stage-start copies: the variables, the lives and the run's score.
+  void SaveStageStart();
+  // bAll (a retry, a replay's end or miss): the variables, lives and score of the stage start.
+  // Otherwise (a miss): the score, and the variables when the restore switch of the situation is
+  // on (bStartFilePlay: the start-file switch; else by nPlayMode 0 story, 1 challenge, 2 free;
+  // any other mode always); the lives stay as the miss left them.
+  void RestoreStageStart(int bAll, int nPlayMode, int bStartFilePlay);
+  // Stores the carry-over items the system data enables from the live hero of `nPlayer`.
+  void StoreHero(int nPlayer, const cCharaData& hero, int nHp, int nSp, int nEffect, int nEffectRunMode,
+                 int nEffectLoop, int nTimeLimit, int nLives, int nBgm);
+  // Puts the stored items whose switch is on into the hero's placement and the stage (time limit,
+  // music) and m_nLives; HP and SP are left to GetStoredHpSp. Nothing while no hero is stored.
+  void RestoreHero(int nPlayer, cCharaData& placement, cStageData& stage);
+  // The stored HP and SP where carried and switched on; the outputs unchanged otherwise.
+  void GetStoredHpSp(int nPlayer, int& nHp, int& nSp) const;
+  // A miss: the switches of the items the system data loses on a miss go off.
+  void DropStoredOnMiss();
+  // The best total per stage name (names compare byte for byte); a higher value raises
+  // m_nBestTotal by the difference.
+  void AddNamedCount(const std::string& strName, int nValue);
+  int GetNamedCount(const std::string& strName) const;
+  // A new world round: the round counted, every clear flag off, the hero at the map's start.
+  void StartNextRound();
+  // Moves m_nRankingGenre over the tables the play mode enables, n steps (0: onto an enabled one).
+  void StepRankingGenre(int nPlayMode, int n);
+  // m_strStageName and m_bSequence from a stage file's path: a "-1" makes it part 1 of the series
+  // before it ("x\c03-1.stg4" gives "x\c03."), else the path up to its last dot.
+  void SetStageName(const std::string& strPath);
 
   // Members in declaration order; SetVersionLayout gives the file order.
   int m_bHeroStored = 0;          // a hero is stored for the next stage
@@ -104,6 +157,7 @@ class cProgressData : public cRecord {
   // The world-map point the stage was entered by, as an index in g_WorldMap.m_Events; -1 none.
   // Stored in save files, but only meaningful during the run that set it: use MapEvent().
   int m_nMapEvent = -1;
+  int m_nMapEventItem = -1;       // index in that point's m_Items; never saved
   cArray<int> m_ClearFlag;        // stage-clear flags of the world map
   int m_nRound = 0;               // round of the world
   cArray<int> m_Variable;         // the game variables
@@ -138,6 +192,16 @@ class cProgressData : public cRecord {
 
  private:
   void Migrate(int nVersion);
+  // Values no file of this program holds, from damaged or foreign files.
+  void RepairLoaded();
+};
+
+// The carry-over items of the hero (index into m_CarrySwitch and the system data's bytes).
+enum eCarryItem : int {
+  CARRY_GRAPHIC = 0, CARRY_ANIMESET, CARRY_ZORDER, CARRY_TRANSPARENT, CARRY_EFFECT, CARRY_FIXED_FACING,
+  CARRY_FLYING, CARRY_INVINCIBLE, CARRY_SIZE, CARRY_SYNC_SCROLL, CARRY_SIGHT, CARRY_HP, CARRY_SP,
+  CARRY_MAX_HP, CARRY_MAX_SP, CARRY_BODY_BOX, CARRY_CONTACT_POWER, CARRY_CONTACT_IMPACT, CARRY_DEFENCE,
+  CARRY_IMPACT_RESIST, CARRY_STOP_FACTOR, CARRY_FLOWS, CARRY_TIME_LIMIT, CARRY_LIVES, CARRY_BGM,
 };
 
 // The running game's progress.

@@ -6,6 +6,7 @@
 // int32 1, the name. Five tables of 20 unnamed lines take 2096 bytes.
 #pragma once
 #include <string>
+#include <vector>
 #include "base/checked_array.h"
 #include "data/record.h"
 
@@ -48,7 +49,8 @@ class cRankFile : public cRecord {
   cRankFile();
   void SetVersionLayout(int nVersion) override;
   // Reads the tables as the file holds them; a file of version 180 or older is given exactly
-  // kTables tables, tables 3 and 4 ranking the larger value first.
+  // kTables tables, tables 3 and 4 ranking the larger value first. After a whole read there are
+  // exactly kTables tables (missing ones as their genre ranks) of kLines lines each.
   void Load(cRecordReader& r) override;
   void Save(cRecordWriter& w) override;
   void DescribeTables(cRecordVisitor& v) override;
@@ -60,3 +62,30 @@ class cRankFile : public cRecord {
 };
 
 extern cRankFile g_RankFile;
+
+// The line a value enters at: before the first free line or the first line it beats (an equal
+// value ranks below the lines that hold it); -1 when it enters none.
+int FindRankPos(const cRankTable& table, int nValue);
+// Enters a named value at FindRankPos; the last line drops out. Nothing when it does not enter.
+void AddRank(cRankTable& table, const std::string& strName, int nValue);
+// The part of a name after its last backslash or slash that is not a double-byte character's trail
+// byte: what of a stage name may become a file name in a user folder.
+std::string StageFilePart(const std::string& strName);
+// The ranking file of a stage in a play mode: the mode's user folder, the stage name's file part
+// (after its last backslash or slash, double-byte aware) and "rkg". 0 for a mode other than 0, 1, 2.
+int MakeDataPath(std::string& strOut, int nPlayMode, const std::string& strStageName);
+// Loads the stage's ranking file of the mode into `file` as a whole; 0 (file reset to the default
+// tables) when there is no such file or it cannot be read.
+int LoadRanking(cRankFile& file, int nPlayMode, const std::string& strStageName);
+// Writes it; 0 when there is no file name or the write failed.
+int SaveRanking(cRankFile& file, int nPlayMode, const std::string& strStageName);
+
+// Decimal digits of |n|: 1 .. 10.
+int CountDigits(int n);
+// The decimal text of v in at least nWidth characters (0: as many as it needs): zero-padded with
+// bZero, else padded with spaces; "-" before a negative value, "+" before another with bPlus.
+void IntToPadStr(std::string& strOut, int v, int nWidth, int bZero, int bPlus);
+// A time in 1/100 s as "mm:ss.hh" (minutes and seconds at least two digits).
+void FormatTime(std::string& strOut, int nTime);
+// The elements equal to nValue.
+int CountValue(const std::vector<int>& values, int nValue);

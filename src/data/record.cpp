@@ -1,6 +1,7 @@
 #include "data/record.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -20,6 +21,17 @@ constexpr int kStringEntrySize = 8;
 
 std::size_t EntryBytes(const RECORDFIELD& f) {
   return static_cast<std::size_t>(f.cbSize) * static_cast<std::size_t>(f.nCount);
+}
+
+// "user_data\" or "user_data/" at the start, without regard to case.
+bool IsUserDataPath(const char* szPath) {
+  static const char kFolder[] = "user_data";
+  for (std::size_t i = 0; i + 1 < sizeof kFolder; ++i) {
+    const char c = szPath[i];
+    if (c == '\0' || std::tolower(static_cast<unsigned char>(c)) != kFolder[i]) return false;
+  }
+  const char cSep = szPath[sizeof kFolder - 1];
+  return cSep == '\\' || cSep == '/';
 }
 
 void EraseCR(std::string& s) {
@@ -333,7 +345,7 @@ void cRecord::Load(cRecordReader& r) {
       if (i >= nDeclared) {
         // More fields than the layout of the file's version declares: the stream would go out of
         // step, so the read stops here.
-        ReportContainerFault('V', i, nDeclared, kFieldEntrySize);
+        if (!r.UserFile()) ReportContainerFault('V', i, nDeclared, kFieldEntrySize);
         r.Fail("more fields than the record declares");
         break;
       }
@@ -356,7 +368,7 @@ void cRecord::LoadStrings(cRecordReader& r) {
     const int nDeclared = static_cast<int>(m_Strings.size());
     for (int i = 0; i < nTexts && r.Ok(); ++i) {
       if (i >= nDeclared) {
-        ReportContainerFault('V', i, nDeclared, kStringEntrySize);
+        if (!r.UserFile()) ReportContainerFault('V', i, nDeclared, kStringEntrySize);
         r.Fail("more texts than the record declares");
         break;
       }
@@ -454,6 +466,7 @@ std::unique_ptr<cRecordReader> OpenRecordRead(const char* szPath) {
   plat::UniqueFile f = plat::OpenFile(szPath, "rb");
   if (!f) return nullptr;
   auto r = std::make_unique<cRecordReader>(std::move(f));
+  r->SetUserFile(IsUserDataPath(szPath));
   r->ReadVersion();
   return r;
 }
@@ -479,6 +492,7 @@ int CloseRecordFile(std::unique_ptr<cRecordWriter>& w) {
   if (!w) return 0;
   int nResult = w->Ok() ? 1 : 0;
   if (w->m_File && !w->m_strTemp.empty()) {
+    if (nResult && !plat::SyncFile(w->m_File)) nResult = 0;
     if (!plat::CloseFile(w->m_File)) nResult = 0;
     if (nResult && !plat::MoveFileReplace(w->m_strTemp.c_str(), w->m_strTarget.c_str())) nResult = 0;
     if (!nResult) plat::DeleteFile(w->m_strTemp.c_str());

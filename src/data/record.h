@@ -116,6 +116,11 @@ class cRecordReader {
   void Leave();
   int Depth() const { return m_nDepth; }
 
+  // A user file (under user_data, or a replay): a damaged read is refused like any other, but
+  // fields or texts beyond the layout are not reported as a program fault (no WM_CLOSE).
+  void SetUserFile(bool bUserFile) { m_bUserFile = bUserFile; }
+  bool UserFile() const { return m_bUserFile; }
+
   bool Ok() const { return !m_bDamaged; }
   bool Damaged() const { return m_bDamaged; }
   // Damages the read; the first reason (with the offset it was found at) is kept.
@@ -132,6 +137,7 @@ class cRecordReader {
   int m_nDepth = 0;
   int m_nVersion = CURRENT_DATA_VERSION;
   bool m_bDamaged = false;
+  bool m_bUserFile = false;
   std::string m_strDamage;
 };
 
@@ -288,10 +294,11 @@ void cRecord::AddField(const char* szName, T& member) {
 }
 
 // File helpers. OpenRecordRead: a null or empty path becomes "err"; a path of 260 bytes or more is
-// not opened; when the file opens, its version word is read into g_nFileVersion (a file too short
-// for it gives a damaged reader). OpenRecordWrite: writes into a temporary file beside the target
-// and starts it with g_nDataVersion; CloseRecordFile renames it over the target when every write
-// succeeded (result 1), else removes it (result 0).
+// not opened; a path in user_data (any case) gives a user-file reader; when the file opens, its
+// version word is read into g_nFileVersion (a file too short for it gives a damaged reader).
+// OpenRecordWrite: writes into a temporary file beside the target and starts it with
+// g_nDataVersion; CloseRecordFile renames it over the target when every write succeeded and the
+// file is on the device (result 1), else removes it (result 0).
 std::unique_ptr<cRecordReader> OpenRecordRead(const char* szPath);
 std::unique_ptr<cRecordWriter> OpenRecordWrite(const char* szPath);
 void CloseRecordFile(std::unique_ptr<cRecordReader>& r);

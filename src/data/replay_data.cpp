@@ -1,6 +1,17 @@
 #include "data/replay_data.h"
 
+#include <algorithm>
 #include <vector>
+#include "base/logs.h"
+#include "base/paths.h"
+#include "data/rank_data.h"
+#include "platform/core/win_types.h"
+#include "platform/fs/files.h"
+
+cReplayData g_Replay;
+cReplayData g_PrevReplay;
+cProgressData g_ReplayProgress;
+cProgressData g_PrevReplayProgress;
 
 namespace {
 
@@ -70,6 +81,11 @@ void cReplayData::Load(cRecordReader& r) {
   if (r.Ok() && (m_DirRun.size() != m_DirValue.size() || m_BtnRun.size() != m_BtnValue.size())) {
     r.Fail("run lengths that do not match their values");
   }
+  const auto shortRun = [](int n) { return n < 1; };
+  if (r.Ok() && (std::any_of(m_DirRun.begin(), m_DirRun.end(), shortRun) ||
+                 std::any_of(m_BtnRun.begin(), m_BtnRun.end(), shortRun))) {
+    r.Fail("a run shorter than one frame");
+  }
 }
 
 void cReplayData::Save(cRecordWriter& w) {
@@ -122,4 +138,73 @@ void SaveReplayRecords(cRecordWriter& w, cStageData& stage, cStageData& start, c
                        cProgressData& progress) {
   stage.SaveForReplay(w, start);
   SaveReplayRecords(w, replay, progress);
+}
+
+void AssignReplay(cReplayData& target, const cReplayData& src) {
+  if (&target == &src) return;
+  target.m_nRandomSeed = src.m_nRandomSeed;
+  target.m_DirValue = src.m_DirValue;
+  target.m_BtnValue = src.m_BtnValue;
+  target.m_DirRun = src.m_DirRun;
+  target.m_BtnRun = src.m_BtnRun;
+}
+
+int SaveReplayFile(cReplayData& replay, const char* szPath, cStageData& stage, cStageData& start,
+                   cProgressData& progress) {
+  std::unique_ptr<cRecordWriter> w = OpenRecordWrite(szPath);
+  if (!w) return 0;
+  SaveReplayRecords(*w, stage, start, replay, progress);
+  return CloseRecordFile(w);
+}
+
+int LoadReplayFile(cReplayData& replay, const char* szPath, cStageData& stage, cStageData& start,
+                   cProgressData& progress, std::string* pFailure) {
+  std::unique_ptr<cRecordReader> r = OpenRecordRead(szPath);
+  if (!r) {
+    if (pFailure) *pFailure = "the file cannot be opened";
+    return 0;
+  }
+  r->SetUserFile(true);
+  cStageData loadedStage;
+  cReplayData loadedReplay;
+  cProgressData loadedProgress = progress;  // older files carry none: it stays as it is
+  if (r->Ok()) {
+    STAGELOADCONTROL control;
+    control.bCheckEndMark = true;
+    loadedStage.LoadStage(*r, control);
+  }
+  if (r->Ok()) LoadReplayRecords(*r, loadedReplay, loadedProgress);
+  const bool bOk = r->Ok();
+  if (pFailure) *pFailure = r->DamageText();
+  CloseRecordFile(r);
+  if (!bOk) return 0;
+  loadedStage.MakeStartSnapshot(start);
+  stage = std::move(loadedStage);
+  replay = loadedReplay;
+  progress = loadedProgress;
+  return 1;
+}
+
+std::string ReplayExtension() { return std::string("rpl4_") + kDataVersionText; }
+
+std::string ProposeReplayName(const std::string& strStageName) {
+  if (strStageName.empty()) return {};
+  const std::string strExt = ReplayExtension();
+  const std::string strFile = StageFilePart(strStageName);
+  char szName[plat::MAX_PATH] = "";
+  if (strFile.size() + strExt.size() + 1 >= sizeof szName) return {};
+  ChangeExtension(szName, strFile.c_str(), strExt.c_str());
+  std::string strBase;
+  FormatString(strBase, "user_data\\rpl4\\%s", szName);
+  if (strBase.size() + 3 >= sizeof szName) return {};
+  std::string strChosen = strBase;
+  for (int i = 0; i <= 8; ++i) {
+    for (int j = 0; j <= 8; ++j) {
+      char szNumbered[plat::MAX_PATH] = "";
+      if (!MakeNumberedName(szNumbered, strBase.c_str(), i, j)) continue;
+      strChosen = szNumbered;
+      if (plat::GetFileAttributes(szNumbered) == plat::INVALID_FILE_ATTRIBUTES) return StageFilePart(strChosen);
+    }
+  }
+  return StageFilePart(strChosen);
 }

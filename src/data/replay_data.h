@@ -16,8 +16,8 @@ class cReplayData : public cRecord {
   // Clear.
   cReplayData();
   void SetVersionLayout(int nVersion) override;
-  // The record part and the four tables. A run table whose length differs from its value table's
-  // damages the read.
+  // The record part and the four tables. A run table whose length differs from its value table's,
+  // or a run shorter than one frame, damages the read.
   void Load(cRecordReader& r) override;
   void Save(cRecordWriter& w) override;
   void DescribeTables(cRecordVisitor& v) override;
@@ -54,3 +54,29 @@ int LoadReplayRecords(cRecordReader& r, cStageData& stage, cReplayData& replay, 
 // from its start snapshot `start`), then the parts above.
 void SaveReplayRecords(cRecordWriter& w, cStageData& stage, cStageData& start, cReplayData& replay,
                        cProgressData& progress);
+
+// The current and the previous replay, each with the progress record of its start.
+extern cReplayData g_Replay;
+extern cReplayData g_PrevReplay;
+extern cProgressData g_ReplayProgress;
+extern cProgressData g_PrevReplayProgress;
+
+// The seed and the four tables of src (the playback cursors stay).
+void AssignReplay(cReplayData& target, const cReplayData& src);
+// A replay file: the version word, the play stage's part (the start snapshot's header), the
+// replay, the progress snapshot. 1 written; 0 when the file cannot be created or written (an old
+// file is kept).
+int SaveReplayFile(cReplayData& replay, const char* szPath, cStageData& stage, cStageData& start,
+                   cProgressData& progress);
+// Reads a replay file as a whole into temporary records and only then hands them over: the stage,
+// its start snapshot (header copy, empty kind and placed tables), the replay and (above version
+// 172) the progress. 0 with every target unchanged when the file cannot be opened or read whole.
+int LoadReplayFile(cReplayData& replay, const char* szPath, cStageData& stage, cStageData& start,
+                   cProgressData& progress, std::string* pFailure = nullptr);
+
+// The extension of replay files, "rpl4_" and the data version.
+std::string ReplayExtension();
+// The name offered for saving a replay of the stage: its file part with the replay extension and
+// the first "_ij" (i, j 0..8) for which no file exists in user_data\rpl4 ("_88" when all do), as a
+// file name only; empty for an empty stage name.
+std::string ProposeReplayName(const std::string& strStageName);

@@ -27,6 +27,7 @@
 #include "game/main_window_proc.h"
 #include "game/scene_manager.h"
 #include "game/screen_mode.h"
+#include "modes/replay_requests.h"
 #include "stage/stage_queries.h"
 #include "platform/core/clock.h"
 #include "platform/core/crt_random.h"
@@ -257,14 +258,16 @@ bool LoadStartFile() {
 }
 
 // What the lower targets call through (base/installed.h): the display's boxes and frame step, and
-// stage play's block conditions.
+// the game modes' side of the file requests, and stage play's block conditions.
 void InstallImplementations() {
   StageQueries().Install(&StageSceneQueries());
   BoxDisplay().Install(&DDBoxDisplay());
   FrameOutput().Install(&DDFrameOutput());
+  PlayRequests().Install(&ModeRequests());
 }
 
 void UninstallImplementations() {
+  PlayRequests().Install(nullptr);
   FrameOutput().Install(nullptr);
   BoxDisplay().Install(nullptr);
   StageQueries().Install(nullptr);

@@ -198,8 +198,8 @@ void cMainWindow::OnOpenReplay() {
   DDSetGdiMode(1);
   const int bChosen = OpenReplayFileDialog(m_hWnd, szPath);
   DDSetGdiMode(0);
-  if (bChosen) {
-    if (Requests().LoadReplayFile(szPath) == 0) PostClose();
+  // A replay that cannot be read has been reported by the game modes and changes nothing.
+  if (bChosen && Requests().LoadReplayFile(szPath) != 0) {
     g_StageData.m_strPath = szPath;
     g_bDlgResult = 1;
   } else {
@@ -211,8 +211,8 @@ void cMainWindow::OnOpenReplay() {
 void cMainWindow::OnSaveReplay(plat::WPARAM wParam) {
   char szPath[plat::MAX_PATH] = "";
   const int bChosen = Requests().AskReplaySavePath(szPath);
-  if (bChosen) {
-    if (Requests().SaveReplayFile(wParam != 0 ? 1 : 0, szPath) == 0) PostClose();
+  // A failed save has been reported by the game modes; play goes on.
+  if (bChosen && Requests().SaveReplayFile(wParam != 0 ? 1 : 0, szPath) != 0) {
     g_bDlgResult = 1;
   } else {
     g_bDlgResult = 0;

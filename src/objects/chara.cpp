@@ -1,7 +1,9 @@
 #include "objects/chara.h"
 
 #include "base/numeric.h"
+#include "objects/flow_steps.h"
 #include "scene/scene.h"
+#include "sound/sound_requests.h"
 #include "stage/stage_context.h"
 
 cChara::cChara(const cChara& src) : cCharaBase(src) {
@@ -162,5 +164,64 @@ int cChara::CheckAppear(const cArray<unsigned char>& groups) {
   if (m_Data.m_nActiveMode == 1) m_bSkipScreenX = m_bSkipScreenY = 1;
   m_bEverActive = 1;
   UpdateScreenPos();
+  return 1;
+}
+
+int cChara::MoveX() {
+  if (m_dKnockX != 0) {
+    m_dVX = m_dKnockX;
+  } else if (m_dAddX != 0) {
+    ApplyFriction(m_dAddX, m_bFrictionX);
+    m_dVX += m_dAddX;
+  }
+  const int nCode = MoveXCapped(2);
+  FitX();
+  return nCode == CLAMP_MAP_EDGE ? 4 : nCode;
+}
+
+int cChara::MoveY() {
+  ApplyKnockbackY();
+  if (m_dKnockY == 0 && m_bNoGravity && m_dAddY != 0) {
+    ApplyFriction(m_dAddY, m_bFrictionY);
+    m_dVY += m_dAddY;
+  }
+  const int nCode = MoveYCapped(2);
+  FitY();
+  if (m_bNoGravity) return nCode == CLAMP_MAP_EDGE || nCode == CLAMP_MAP_BOTTOM ? 8 : nCode;
+  return nCode == CLAMP_BELOW_STAGE || nCode == CLAMP_MAP_BOTTOM ? 7 : nCode;
+}
+
+int cChara::Update(int bDying) {
+  cStageContext& stage = *g_pStageScene;
+  stage.m_pCurChara = this;
+  stage.m_bCheckHp = 0;
+  // The automatic scroll as the base velocity, unless the scroll-riding setting adds it to every
+  // computed velocity instead.
+  if (!stage.m_bScrollRiding && m_bScrollSync) {
+    m_dVX = stage.m_AxisX.ScrollingSpeed();
+    if (m_bNoGravity) m_dVY = stage.m_AxisY.ScrollingSpeed();
+  } else {
+    m_dVX = 0;
+    if (m_bNoGravity) m_dVY = 0;
+  }
+  ResetUpdateFlags(*this);
+  UpdateFlowAnimes();
+  if (StepRunningFlows(*this, bDying, 1)) return 1;  // the stage's current object stays set
+  ClearCurrentObject();
+  RemoveMarkedFlows();
+  ClearEndedIds(*this);
+  ChangeToIdlePose(*this);
+  return m_nHP <= 0;
+}
+
+int cChara::StartJump(cCmdRun& cmd) {
+  for (const int nRefusal : {m_bFalling, m_bJumpLock, m_bKnock, m_nAirSteps}) {
+    if (nRefusal != 0) return nRefusal;
+  }
+  if (cmd.m_lpCommand) RequestUserSE(cmd.m_lpCommand->m_nSound);
+  m_dVY = cmd.m_dSpeed;
+  m_bJumping = 1;
+  m_bJumpStarted = 1;
+  m_bOnChara = 0;
   return 1;
 }

@@ -27,6 +27,14 @@ class cChara : public cCharaBase {
   // The appearance rule over the stage's appear-group bytes.
   int UpdateOnScreen(cArray<unsigned char>& groups);
   int CheckAppear(const cArray<unsigned char>& groups);
+  // The steps of a sub-step: the contact code of MoveXCapped / MoveYCapped (before the fit), 3 as
+  // 4 on x (removed silently); on y without gravity 3 and 6 as 8, with gravity 5 and 6 as 7 (fatal).
+  int MoveX() override;
+  int MoveY() override;
+  // The flows of one sub-step; 1 when the character dies (HP <= 0) or vanished.
+  int Update(int bDying) override;
+  // The jump command's start: refused with the first of falling, jump lock, knock-back, air steps.
+  int StartJump(cCmdRun& cmd) override;
 
   // On screen on the axes it checks (the root's m_bOnScreen is the stage's on-screen flag).
   int m_bOnScreenAxes = 0;

@@ -76,7 +76,8 @@ class cCharaBase : public cGameObject {
   virtual int MoveX() { return 0; }
   virtual int MoveY() { return 0; }
   virtual int Update(int /*bDying*/) { return 0; }
-  virtual void StartJump(cCmdRun& /*cmd*/) {}
+  // The jump command's step: 1 when a jump starts (0 by default).
+  virtual int StartJump(cCmdRun& /*cmd*/) { return 0; }
 
   // Set-up (structure).
   void CopyFlowsFrom(const cArray<cFlowRun>& flows);

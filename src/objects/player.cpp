@@ -61,6 +61,7 @@ void cPlayer::CopyPlayerMembers(const cPlayer& src) {
   m_nFloorEffectTime = src.m_nFloorEffectTime;
   m_nItemBlockWait = src.m_nItemBlockWait;
   m_PickupBox = src.m_PickupBox;
+  m_BoxOverlays = src.m_BoxOverlays;
   m_PendingFlowChanges = src.m_PendingFlowChanges;
 }
 
@@ -147,6 +148,7 @@ void cPlayer::Create(cCharaData& def, double dOriginX, double dOriginY) {
   m_nFloorEffectTime = 0;
   m_nItemBlockWait = 0;
   m_dFloorSpeedBase = 4 / g_StageData.m_dSubSteps;
+  BuildBoxOverlays();
   m_TouchedItems.clear();
   SetFlows(m_Data.m_Flows, m_nFacing, 0, -1);
 }
@@ -209,4 +211,5 @@ void cPlayer::SetMoveType(int nType, int bScale) {
     m_nHitH *= f;
     ScaleBoxes(f);
   }
+  BuildBoxOverlays();
 }

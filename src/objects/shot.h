@@ -14,6 +14,24 @@ struct ATTACKBOX {
   int nOffsetX = 0, nOffsetY = 0, nWidth = 0, nHeight = 0;
 };
 
+// The launch state that the launchers fill and pass to the formations, to SpawnUnit and to Init.
+// Speeds and velocities are pixels per frame; positions are stage pixels of a unit's top-left.
+struct LAUNCHSTATE {
+  short nVolley = 0;     // 0 first
+  double dSpeed = 0;
+  int nAngle = 0;        // degrees added to the base angle of the direction
+  int nDistance = 0;     // half blocks
+  int nLifeTime = 0;     // tenths of a second
+  double dVX = 0, dVY = 0;
+  int nX = 0, nY = 0;
+  int nStartX = 0, nStartY = 0;  // the first unit of the formation
+  int nRowStepX = 0, nRowStepY = 0;
+  int nColStepX = 0, nColStepY = 0;
+  int nUnitW = 0, nUnitH = 0;
+  int nOffsetX = 0, nOffsetY = 0;  // launch origin offset
+  int nDirection = 0;              // resolved: 2, 3, 6 .. 11
+};
+
 // The motion state a shot's orbit steers (shot_orbits.cpp). Speeds are pixels per sub-step.
 struct SHOTORBIT {
   int nStepCount = 0;    // sub-steps since the orbit started (swords: of the current frame)
@@ -40,8 +58,27 @@ class cShot : public cGameObject {
   cShot(const cShot& src);
   cShot& operator=(const cShot& src);
 
+  // Set up from the launching character, the command kind (11 shot, 12 sword), the launch
+  // parameters and the launch state. 0 for a sword whose type has no frame (the checked array's
+  // line is written): no sword is made.
+  int Init(int nSerial, const cCharaBase& user, int nCommandKind, const cEdShot& edShot, const LAUNCHSTATE& launch);
+  // One collision sub-step of motion: 1 when the shot or sword is finished and must be removed.
+  int Move();
+  // The moves of the sub-step (both 0).
+  int MoveX();
+  int MoveY();
+  // Keeps x inside the map: 3 when held at an edge, else 0.
+  int ClampXToMap();
+  // A sword's sub-step, placed beside its owner: 1 when finished (or its owner has gone).
+  int UpdateSword();
+  // 1 when the shot touches a block that stops it.
+  int HitsBlock();
+  // Leaves the target's linked-shot list and forgets the target.
+  void UnlinkTarget();
+
   // Attack box = factor x base attack box; the attack rectangle follows x (y).
   void ScaleBoxes(int nFactor) override;
+  void AdjustYForSize(int nNew, int nOld) override;
   void UpdateBoxesX() override;
   void UpdateBoxesY() override;
 
@@ -56,7 +93,11 @@ class cShot : public cGameObject {
   void CalcVelocityAlong(double& dOutX, double& dOutY, double dx, double dy) const;
   SHOTORBIT m_Orbit;
 
+  int m_nOwnerSerial = 0;       // the character that launched it
   int m_bIsShot = 1;            // 1 shot, 0 sword
+  int m_nDistSteps = 0;         // sub-steps left before the distance limit
+  int m_nLifeSteps = 0;         // sub-steps left of the life time
+  int m_nSwordFrame = 0;        // index into the sword type's frames
   DRECT m_AttackRect;           // stage pixels, edges inclusive; compared with characters
   ATTACKBOX m_AttackBox;        // scaled by the size factor
   ATTACKBOX m_BaseAttackBox;    // at size factor 1
@@ -64,3 +105,10 @@ class cShot : public cGameObject {
   cEdShot m_LaunchParams;       // power, impact, pierce, breaking, item and hit effect among them
   cCharaBase* m_pTarget = nullptr;
 };
+
+// The two animation patterns of shots (1) and swords (0).
+extern const int* const kShotAnime[];
+
+// Appends a copy of a shot to the list and enters the copy in the stage's team shot list of its
+// team (a team outside the lists takes the checked array's path); the copy.
+cShot& PushShot(std::list<cShot>& list, cShot shot);

@@ -1,5 +1,6 @@
 #include "sound/sound_requests.h"
 
+#include "base/key_input.h"
 #include "base/main_window.h"
 #include "data/database.h"
 #include "data/option_data.h"
@@ -17,6 +18,17 @@ constexpr int kWorldMapSlot = 1;
 }  // namespace
 
 void RequestSE(int n) { plat::SendMessage(g_hWnd.load(), UM_PLAYSE, static_cast<plat::WPARAM>(n), 0); }
+
+int PlayCursorSound(const cKeyInput& keys, int nAxes, int n) {
+  constexpr unsigned kLeftRight = 1 | 2;
+  constexpr unsigned kUpDown = 4 | 8;
+  int nPlays = 0;
+  if ((nAxes & 1) && (keys.m_wDirection & kLeftRight)) ++nPlays;
+  if ((nAxes & 2) && (keys.m_wDirection & kUpDown)) ++nPlays;
+  if (g_SoundEffects.empty()) return 0;
+  for (int i = 0; i < nPlays; ++i) PlaySoundEffect(&g_SoundEffects.At(n), 0);
+  return nPlays;
+}
 
 void RequestUserSE(int n) {
   if (n == 0) return;

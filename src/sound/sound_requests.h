@@ -4,10 +4,15 @@
 #include "base/user_messages.h"
 #include "platform/core/win_types.h"
 
+class cKeyInput;
 class cProgressData;
 
 // Built-in effect n, played by the main window; returns when it was handled.
 void RequestSE(int n);
+// The menus' cursor sound, played at once on the calling thread (not by the main window): effect n
+// once for a left or right press when nAxes has bit 1, once more for an up or down press when it
+// has bit 2. The number of plays (none without effects).
+int PlayCursorSound(const cKeyInput& keys, int nAxes, int n);
 // Sound-database entry n (effect n + 16); nothing for 0.
 void RequestUserSE(int n);
 // ResetBgm, run by the main window; returns when it was handled. The options scene asks this way.

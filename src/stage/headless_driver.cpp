@@ -25,7 +25,7 @@
 #include "platform/fs/files.h"
 #include "platform/input/keyboard.h"
 #include "platform/text/sjis.h"
-#include "stage/stage_replays.h"
+#include "data/replay_data.h"
 #include "stage/stage_scene.h"
 
 namespace {
@@ -248,7 +248,7 @@ void cHeadlessDriver::UseStage(const cStageData& stage) {
 bool cHeadlessDriver::SaveCurrentReplay(const std::string& strOsPath, std::string& strError) {
   const std::string strPath = ProgramPath(strOsPath);
   std::unique_ptr<cRecordWriter> w = strPath.empty() ? nullptr : OpenRecordWrite(strPath.c_str());
-  if (w) SaveReplayRecords(*w, g_StageData, g_StageStart, g_CurrentReplay.Replay, g_CurrentReplay.Progress);
+  if (w) SaveReplayRecords(*w, g_StageData, g_StageStart, g_Replay, g_ReplayProgress);
   if (!w || CloseRecordFile(w) == 0) {
     strError = strOsPath + ": the replay cannot be written";
     return false;
@@ -272,8 +272,8 @@ bool cHeadlessDriver::LoadReplayFile(const std::string& strOsPath, std::string& 
   g_StageData.m_strPath = strPath;
   g_StageData.m_bLoaded = 1;
   g_StageData.MakeStartSnapshot(g_StageStart);
-  AssignReplay(g_CurrentReplay.Replay, replay);
-  g_CurrentReplay.Progress = progress;
+  AssignReplay(g_Replay, replay);
+  g_ReplayProgress = progress;
   g_LiveProgress = progress;
   return true;
 }

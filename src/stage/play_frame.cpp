@@ -7,8 +7,9 @@
 #include "base/main_window.h"
 #include "data/system_data.h"
 #include "platform/core/messages.h"
+#include "data/replay_data.h"
+#include "stage/replay_hotkeys.h"
 #include "stage/stage_later.h"
-#include "stage/stage_replays.h"
 #include "stage/stage_scene.h"
 
 namespace {
@@ -65,8 +66,8 @@ int cStageScene::ReadPlayInput() {
     input.ClearDirection();
     input.ClearButtons();
     short words[2] = {0, 0};
-    if (g_CurrentReplay.Replay.PlayFrame(words) != 0) {
-      RestoreStageStart(g_LiveProgress, 1);
+    if (g_Replay.PlayFrame(words) != 0) {
+      g_LiveProgress.RestoreStageStart(1, g_nPlayMode, g_bStartFilePlay);
       SetStage(1, 1);
       m_nState = STAGE_START;
       return 1;
@@ -87,7 +88,7 @@ int cStageScene::ReadPlayInput() {
   input.RecordKeyHistories();
   if (g_SystemData.m_bRecordReplay) {
     const short words[2] = {static_cast<short>(input.m_wDirection), static_cast<short>(input.m_wButton)};
-    g_CurrentReplay.Replay.RecordFrame(words);
+    g_Replay.RecordFrame(words);
   }
   return 0;
 }
@@ -292,21 +293,21 @@ int cStageScene::RunCharaPass() {
 void cStageScene::MoveShots(int nSubStep) {
   for (auto it = m_Shots.begin(); it != m_Shots.end();) {
     cShot& shot = *it++;
-    if (MoveShot(shot) != 0) {
+    if (shot.Move() != 0) {
       EraseShot(shot);
       continue;
     }
     shot.ApplyGravity();
-    MoveShotY(shot);
-    MoveShotX(shot);
-    if (nSubStep == 1 && !IsSword(shot)) {
+    shot.MoveY();
+    shot.MoveX();
+    if (nSubStep == 1 && shot.m_bIsShot) {
       const cStageSubRec& area = g_StageData.m_RemoveArea[shot.m_nFaction == 0 ? 3 : 4];
       if (shot.IsOutsideArea(area)) {
         EraseShot(shot);
         continue;
       }
     }
-    if (ShotHitsBlock(shot) != 0) EraseShot(shot);
+    if (shot.HitsBlock() != 0) EraseShot(shot);
   }
 }
 

@@ -4,34 +4,8 @@
 #include "data/stage_loader.h"
 #include "stage/stage_scene.h"
 
-// Replays: F1 saves the current replay, F2 the previous one.
-int CheckReplayHotkeys() { return 0; }
-// Rankings: reads the tables of the mode and stage.
-void LoadRanking(int /*nPlayMode*/, const std::string& /*strStageName*/) {}
-// Menus: moves the cursor by the repeated directions.
-void MoveGridCursor(int /*x*/, int /*y*/, int /*nPitch*/, int /*nEntries*/) {}
-// Menus: the cursor's move sound.
-void PlayCursorSound() {}
 // Start-up files: a replay file through the replay reader.
 int LoadStageOrReplay(const char* szPath) { return LoadStageForPlay(szPath, 0, &g_StageStart); }
-// Progress: the variables, lives and total score at the stage's start.
-void SaveStageStart(cProgressData& /*progress*/) {}
-// Progress: those copies back, all or by the restore switches.
-void RestoreStageStart(cProgressData& /*progress*/, int /*bAll*/) {}
-// Progress: the carried hero's record on the hero placement.
-void RestoreHero(cProgressData& /*progress*/, int /*nPlacement*/) {}
-// Progress: the carried hero's HP and SP.
-void GetStoredHpSp(cProgressData& /*progress*/, cPlayer& /*player*/) {}
-
-// Shots: the shot's own motion; 1 when it ends.
-int MoveShot(cShot& /*shot*/) { return 0; }
-// Shots: the vertical and horizontal moves with their limits.
-void MoveShotY(cShot& /*shot*/) {}
-void MoveShotX(cShot& /*shot*/) {}
-// Shots: a block in the way; 1 when the shot ends there.
-int ShotHitsBlock(cShot& /*shot*/) { return 0; }
-// Shots: the sword kind.
-int IsSword(const cShot& /*shot*/) { return 0; }
 
 // Drawing: the whole stage picture into the back buffer (recorded in the call log).
 void cStageScene::Draw(int bPlay, int /*bFreeze*/, int /*bTimeSound*/, int /*bCaption*/) {

@@ -15,6 +15,7 @@
 #include "base/logs.h"
 #include "base/main_window.h"
 #include "base/numeric.h"
+#include "data/rank_data.h"
 #include "data/replay_data.h"
 #include "data/system_data.h"
 #include "dd/dd_device.h"
@@ -23,7 +24,6 @@
 #include "platform/core/messages.h"
 #include "scene/menu_cursor.h"
 #include "stage/stage_later.h"
-#include "stage/stage_replays.h"
 #include "stage/stage_scene.h"
 
 namespace {
@@ -126,8 +126,8 @@ void cStageScene::ReloadReplayFile() {
       g_StageData = std::move(*pStage);
       g_StageData.m_strPath = strPath;
       g_StageData.m_bLoaded = 1;
-      AssignReplay(g_CurrentReplay.Replay, replay);
-      g_CurrentReplay.Progress = progress;
+      AssignReplay(g_Replay, replay);
+      g_ReplayProgress = progress;
       g_LiveProgress = progress;
     }
   }
@@ -135,16 +135,16 @@ void cStageScene::ReloadReplayFile() {
 }
 
 void cStageScene::TakeSeedAndReplays() {
-  cReplayData& current = g_CurrentReplay.Replay;
+  cReplayData& current = g_Replay;
   if (IsReplayMode()) {
     current.m_nDirPos = current.m_nBtnPos = current.m_nDirCount = current.m_nBtnCount = 0;
     m_nRandomSeed = current.m_nRandomSeed;
   } else {
     const int bRecord = g_SystemData.m_bRecordReplay;
     if (bRecord) {
-      g_PreviousReplay.Progress = g_CurrentReplay.Progress;
-      g_CurrentReplay.Progress = g_LiveProgress;
-      AssignReplay(g_PreviousReplay.Replay, current);
+      g_PrevReplayProgress = g_ReplayProgress;
+      g_ReplayProgress = g_LiveProgress;
+      AssignReplay(g_PrevReplay, current);
       current.Clear();
     }
     // Every attempt outside a replay gets a fresh seed, recorded or not.
@@ -190,7 +190,7 @@ void cStageScene::PlacePlayers() {
     player.m_dBottom = player.m_dY + player.m_nHitH - 1;
     player.UpdateBoxesX();
     player.UpdateBoxesY();
-    if (g_StageData.m_bRestoreHero) GetStoredHpSp(g_LiveProgress, player);
+    if (g_StageData.m_bRestoreHero) g_LiveProgress.GetStoredHpSp(nInput, player.m_nHP, player.m_nSP);
     player.m_Anim.SetPattern(player.m_bNoGravity ? 2 : 0, 1);
     ++nInput;
   }
@@ -263,7 +263,7 @@ void cStageScene::SetStage(int bRestart, int bBgmFromStart) {
     g_StageData.RestoreFromSnapshot(g_StageStart);
   }
   TakeSeedAndReplays();
-  if (g_StageData.m_bRestoreHero) RestoreHero(g_LiveProgress, g_StageData.FindHero());
+  if (g_StageData.m_bRestoreHero) g_LiveProgress.RestoreHero(0, g_StageData.m_vCharas.At(g_StageData.FindHero()), g_StageData);
   RequestSetupBgm(bBgmFromStart);
   m_nCharaSerial = m_nItemSerial = m_nShotSerial = 0;
   g_StageData.SetHitCheckLevel(g_StageData.m_nHitCheckLevel);
@@ -312,7 +312,7 @@ void cStageScene::SetStage(int bRestart, int bBgmFromStart) {
     g_LiveProgress.m_nScore = 0;
     for (int& nTotal : g_LiveProgress.m_nRunTotal) nTotal = 0;
   }
-  SaveStageStart(g_LiveProgress);
+  g_LiveProgress.SaveStageStart();
   for (cKeyInput& input : g_KeyInput) {
     input.ClearHistory();
     input.ResetKeyHistories();
@@ -343,11 +343,11 @@ void cStageScene::ResetRun() {
   m_nTimeLimit = 0;
   m_bRanked = 0;
   if (!IsReplayMode()) {
-    g_CurrentReplay.Replay.Clear();
-    g_PreviousReplay.Replay.Clear();
+    g_Replay.Clear();
+    g_PrevReplay.Clear();
     if (g_bStartFilePlay) live.m_nNextStageNo = 1;
   }
-  if (g_bRankingOn) LoadRanking(g_nPlayMode, live.m_strStageName);
+  if (g_bRankingOn) LoadRanking(g_RankFile, g_nPlayMode, live.m_strStageName);
 }
 
 int cStageScene::UseLife(cProgressData& progress) {

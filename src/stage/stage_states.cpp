@@ -14,6 +14,8 @@
 #include "platform/core/messages.h"
 #include "platform/input/keyboard.h"
 #include "scene/menu_cursor.h"
+#include "sound/sound_requests.h"
+#include "stage/replay_hotkeys.h"
 #include "stage/stage_later.h"
 #include "stage/stage_scene.h"
 
@@ -164,8 +166,8 @@ void cStageScene::StatePause() {
   }
   const cKeyInput& input = MenuInput();
   g_nPauseMenuX = g_SystemData.CenterTextX(320, 19, 3, 1);
-  MoveGridCursor(g_nPauseMenuX, kMenuY, 16, nEntries);
-  PlayCursorSound();
+  g_MenuCursor.MoveGridCursor(input, g_nPauseMenuX, kMenuY, 0, 16, 1, nEntries);
+  PlayCursorSound(input, 2, 0);
   if (input.m_wButton & kDecide) {
     switch (CursorIndex()) {
       case 0:
@@ -189,7 +191,7 @@ void cStageScene::StatePause() {
         if (!bRetry) break;
         PlaySE(1);
         m_bHoldDecide = 1;
-        RestoreStageStart(g_LiveProgress, 1);
+        g_LiveProgress.RestoreStageStart(1, g_nPlayMode, g_bStartFilePlay);
         SetStage(1, 0);
         m_nStep = 0;
         m_nState = STAGE_START;
@@ -267,8 +269,8 @@ void cStageScene::StateContinue() {
   }
   const cKeyInput& input = MenuInput();
   g_nContinueMenuX = g_SystemData.CenterTextX(320, 22, 2, 1);
-  MoveGridCursor(g_nContinueMenuX, kMenuY, 16, 2);
-  PlayCursorSound();
+  g_MenuCursor.MoveGridCursor(input, g_nContinueMenuX, kMenuY, 0, 16, 1, 2);
+  PlayCursorSound(input, 2, 0);
   if (input.m_wButton & kDecide) {
     if (CursorIndex() == 0) {
       PlaySE(1);

@@ -164,22 +164,31 @@ TEST(ProgressData, OlderFilesFillTheirFieldsAndMigrateTheRest) {
     for (std::size_t i = 0; i < std::size(kFieldRows); ++i) {
       const FieldRow& f = kFieldRows[i];
       const int nMigrated = std::strcmp(f.szName, "m_bBgmLoop") == 0 ? 1 : 0;
-      EXPECT_EQ(f.get(rec), v >= f.nFrom ? FieldValue(i) : nMigrated) << f.szName;
+      // A table beyond the five ranking tables shows the first.
+      const bool bRepaired = std::strcmp(f.szName, "m_nRankingGenre") == 0;
+      EXPECT_EQ(f.get(rec), v >= f.nFrom && !bRepaired ? FieldValue(i) : nMigrated) << f.szName;
     }
     EXPECT_EQ(rec.m_strStageName, "stage1.");
     EXPECT_EQ(rec.m_strLastName, "bob");
     EXPECT_EQ(rec.m_SaveTime.wYear, 2000);
     EXPECT_EQ(rec.m_SaveTime.wMilliseconds, 2007);
     EXPECT_EQ(rec.m_CarrySwitch, (v > 500 ? cArray<int>{0, 1, 0} : cArray<int>(25, 1)));
-    EXPECT_TRUE(rec.m_SavedChara.empty());
+    // No stored hero gets one cleared hero; short clear-flag and variable tables are padded.
+    ASSERT_EQ(rec.m_SavedChara.size(), 1u);
+    EXPECT_EQ(rec.m_SavedChara.At(0).m_nHp, 0);
     ASSERT_EQ(rec.m_NamedCount.size(), 2u);
     EXPECT_EQ(rec.m_NamedCount.At(1).m_strName, "b.");
     EXPECT_EQ(rec.m_NamedCount.At(1).m_nBestScore, 400);
     ASSERT_EQ(rec.m_StageClear.size(), 40u);
     EXPECT_EQ(rec.m_StageClear.At(0).m_bCleared, 1);
     EXPECT_EQ(rec.m_StageClear.At(0).m_nBestScore, 50);
-    EXPECT_EQ(rec.m_ClearFlag, (cArray<int>{1, 0, 1}));
-    EXPECT_EQ(rec.m_Variable, (cArray<int>{-5, 6}));
+    cArray<int> flags(1000, 0);
+    flags.At(0) = flags.At(2) = 1;
+    EXPECT_EQ(rec.m_ClearFlag, flags);
+    cArray<int> vars(256, 0);
+    vars.At(0) = -5;
+    vars.At(1) = 6;
+    EXPECT_EQ(rec.m_Variable, vars);
 
     // Saved again, it is a version-544 file that reads back the same.
     const Bytes again = ToBytes(rec.SaveBytes());

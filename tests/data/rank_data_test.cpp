@@ -56,26 +56,25 @@ TEST(RankFile, NamedLinesReadBack) {
   e.m_bValid = 1;
   e.m_nScore = 6150;
   e.m_strName = "ab\x82\xa0";  // a double-byte character
-  rec.m_Tables.At(4).m_Entries.resize(3);
   const Bytes b = ToBytes(rec.SaveBytes());
   cRankFile back;
   ASSERT_EQ(back.LoadBytes(b.data(), b.size()), 1);
   EXPECT_EQ(back.m_Tables.At(2).m_Entries.At(0).m_strName, "ab\x82\xa0");
   EXPECT_EQ(back.m_Tables.At(2).m_Entries.At(0).m_nScore, 6150);
   EXPECT_EQ(back.m_Tables.At(2).m_Entries.At(0).m_bValid, 1);
-  EXPECT_EQ(back.m_Tables.At(4).m_Entries.size(), 3u);
   EXPECT_EQ(ToBytes(back.SaveBytes()), b);
 }
 
 // Files of version 180 or older get exactly five tables, 3 and 4 ranking the larger value first;
-// later files keep the tables they hold.
+// every file read whole has five tables of 20 lines (a newer file short of either would be read
+// past its end when drawn), missing tables ranking as their genre does.
 TEST(RankFile, OldFilesAreRepairedToFiveTables) {
   RecordGlobalsGuard guard;
   struct Case {
     int nVersion, nTables;
     std::size_t nWant;
   };
-  const Case cases[] = {{180, 3, 5}, {150, 7, 5}, {180, 5, 5}, {181, 3, 3}, {544, 7, 7}};
+  const Case cases[] = {{180, 3, 5}, {150, 7, 5}, {180, 5, 5}, {181, 3, 5}, {544, 7, 5}, {544, 1, 5}, {544, 0, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "v" << c.nVersion << " with " << c.nTables);
     ByteBuilder b;
@@ -86,13 +85,14 @@ TEST(RankFile, OldFilesAreRepairedToFiveTables) {
     ASSERT_EQ(rec.m_Tables.size(), c.nWant);
     for (std::size_t i = 0; i < std::min<std::size_t>(c.nWant, static_cast<std::size_t>(c.nTables)); ++i) {
       const cRankTable& t = rec.m_Tables.At(static_cast<int>(i));
-      ASSERT_EQ(t.m_Entries.size(), 1u);
+      ASSERT_EQ(t.m_Entries.size(), 20u);
       EXPECT_EQ(t.m_Entries.At(0).m_nScore, 100 + static_cast<int>(i));
+      EXPECT_EQ(t.m_Entries.At(1).m_bValid, 0);
       const bool bRepaired = c.nVersion <= 180 && (i == 3 || i == 4);
       EXPECT_EQ(t.m_bHighIsBetter, bRepaired ? 1 : 0) << i;
     }
     for (std::size_t i = static_cast<std::size_t>(c.nTables); i < c.nWant; ++i) {
-      ExpectFreeTable(rec.m_Tables.At(static_cast<int>(i)), 1);
+      ExpectFreeTable(rec.m_Tables.At(static_cast<int>(i)), i == 2 ? 0 : 1);
     }
   }
 }

@@ -107,12 +107,40 @@ TEST(ReplayData, RunsThatDoNotMatchTheirValuesAreRefused) {
   EXPECT_NE(damage.find("run"), std::string::npos) << damage;
 }
 
-// A run of 0 or below (a damaged file) lasts one frame, so playback always ends.
-TEST(ReplayData, RunsBelowOneLastOneFrame) {
+// A run of 0 or below is no recording this program makes: the file is refused (before, it played
+// a frame). Held in memory such a run still lasts one frame, so playback always ends.
+TEST(ReplayData, RunsBelowOneAreRefusedAndLastOneFrameInMemory) {
   RecordGlobalsGuard guard;
-  const Bytes b = RecordFile(544, ByteBuilder().Fields({1}).Texts({}).I32(2).I16(1).I16(2).I32(2).I16(3).I16(4).I32(2).I32s({0, -5}).I32(2).I32s({-1, 2}));
+  struct Case {
+    const char* szName;
+    std::vector<std::int64_t> dirRuns, btnRuns;
+    int nResult;
+  };
+  const Case cases[] = {
+      {"zero and negative", {0, -5}, {-1, 2}, 0},
+      {"one zero button run", {1, 1}, {2, 0}, 0},
+      {"every run one frame or more", {1, 3}, {2, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szName);
+    ByteBuilder part;
+    part.Fields({1}).Texts({}).I32(2).I16(1).I16(2).I32(2).I16(3).I16(4).I32(2);
+    for (const std::int64_t n : c.dirRuns) part.I32(n);
+    part.I32(2);
+    for (const std::int64_t n : c.btnRuns) part.I32(n);
+    const Bytes b = RecordFile(544, part);
+    cReplayData rec;
+    std::string damage;
+    EXPECT_EQ(rec.LoadBytes(b.data(), b.size(), &damage), c.nResult);
+    if (c.nResult == 0) {
+      EXPECT_NE(damage.find("run"), std::string::npos) << damage;
+    }
+  }
   cReplayData rec;
-  ASSERT_EQ(rec.LoadBytes(b.data(), b.size()), 1);
+  rec.m_DirValue = {1, 2};
+  rec.m_BtnValue = {3, 4};
+  rec.m_DirRun = {0, -5};
+  rec.m_BtnRun = {-1, 2};
   EXPECT_EQ(PlayAll(rec), (std::vector<Frame>{{1, 3}, {2, 4}}));
 }
 

@@ -48,5 +48,15 @@ std::vector<Bytes> FuzzSeeds() {
   rec.m_NamedCount.resize(1);
   rec.m_NamedCount.At(0).m_strName = "stage.";
   const std::vector<unsigned char> b = rec.SaveBytes();
-  return {Bytes(b.begin(), b.end()), OldProgressFile(165), OldProgressFile(190), OldProgressFile(500)};
+  // Values no file of this program holds (slot 120 with autosave, ranking table 9, no stored hero,
+  // a short clear-flag table): read repaired.
+  cProgressData foreign;
+  foreign.m_nSaveSlot = 120;
+  foreign.m_bAutoSave = 1;
+  foreign.m_nRankingGenre = 9;
+  foreign.m_SavedChara.clear();
+  foreign.m_ClearFlag.resize(2);
+  const std::vector<unsigned char> f = foreign.SaveBytes();
+  return {Bytes(b.begin(), b.end()), OldProgressFile(165), OldProgressFile(190), OldProgressFile(500),
+          Bytes(f.begin(), f.end())};
 }

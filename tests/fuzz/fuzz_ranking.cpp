@@ -28,5 +28,9 @@ std::vector<Bytes> FuzzSeeds() {
   rec.m_Tables.At(0).m_Entries.At(0).m_strName = "top";
   rec.m_Tables.At(0).m_Entries.At(0).m_nScore = 99999;
   const std::vector<unsigned char> b = rec.SaveBytes();
-  return {Bytes(b.begin(), b.end()), OldRankFile(180), OldRankFile(300)};
+  // A newer file with fewer tables and lines than the window draws (read as five tables of 20).
+  ByteBuilder shortFile;
+  shortFile.I32(544).Fields({}).Texts({}).I32(2);
+  for (int t = 0; t < 2; ++t) shortFile.Fields({1}).Texts({}).I32(1).Fields({1, 5}).Texts({"ab"});
+  return {Bytes(b.begin(), b.end()), OldRankFile(180), OldRankFile(300), shortFile.Data()};
 }

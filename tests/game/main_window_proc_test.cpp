@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, RequestsWithNothingChosenAreDoneAtOnce) {
 
 // The file requests: the dialog while the full-screen display shows GDI output, then the file,
 // then the flags.
-TEST_F(MainWindowTest, FileRequestsLoadOrSaveTheChosenFileAndCloseWhenThatFails) {
+TEST_F(MainWindowTest, FileRequestsLoadOrSaveTheChosenFileAndOnlyAFailedStageCloses) {
   ::setenv("SDL_VIDEODRIVER", "dummy", 0);
   ASSERT_TRUE(DDInit(0, hMain, 640, 480, 8, 0, 0, 1, 60, 0, nullptr, nullptr, 0));
   ASSERT_LT(DDGetCursorCount(), 0);
@@ -238,6 +238,7 @@ TEST_F(MainWindowTest, FileRequestsLoadOrSaveTheChosenFileAndCloseWhenThatFails)
       {UM_OPENSTAGE, 0, true, true, {"dialog gdi", "load s.stg4_000"}},
       {UM_OPENSTAGE, 0, true, false, {"dialog gdi", "load s.stg4_000"}},
       {UM_OPENSTAGE, 0, false, true, {"dialog gdi"}},
+      {UM_OPENREPLAY, 0, true, true, {"dialog gdi", "replay r.rpl4_544"}},
       {UM_OPENREPLAY, 0, true, false, {"dialog gdi", "replay r.rpl4_544"}},
       {UM_OPENREPLAY, 0, false, true, {"dialog gdi"}},
       {UM_SAVEREPLAY, 0, true, true, {"ask", "save 0 C:\\x.rpl4_544"}},
@@ -264,10 +265,13 @@ TEST_F(MainWindowTest, FileRequestsLoadOrSaveTheChosenFileAndCloseWhenThatFails)
     EXPECT_EQ(g_Log.Get(), c.expected);
     EXPECT_LT(DDGetCursorCount(), 0);  // the display is back
     EXPECT_EQ(g_bDlgDone.load(), 1);
-    EXPECT_EQ(g_bDlgResult.load(), c.bChosen ? 1 : 0);  // 1 also when the file failed
-    EXPECT_EQ(TakeMain(plat::WM_CLOSE), c.bChosen && !c.bFileOk ? 1 : 0);
-    // A chosen replay also becomes the stage record's path.
-    const bool bReplayPath = c.msg == UM_OPENREPLAY && c.bChosen;
+    // A stage file that fails closes the program (result 1); a replay that fails to open or save
+    // gives result 0 and play goes on.
+    const bool bStage = c.msg == UM_OPENSTAGE;
+    EXPECT_EQ(g_bDlgResult.load(), c.bChosen && (bStage || c.bFileOk) ? 1 : 0);
+    EXPECT_EQ(TakeMain(plat::WM_CLOSE), bStage && c.bChosen && !c.bFileOk ? 1 : 0);
+    // A replay that opened also becomes the stage record's path.
+    const bool bReplayPath = c.msg == UM_OPENREPLAY && c.bChosen && c.bFileOk;
     EXPECT_EQ(cRecordingRequests::FileName(g_StageData.m_strPath), bReplayPath ? "r.rpl4_544" : "");
   }
   DDUnInit();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "base/key_input.h"
 #include "base/main_window.h"
 #include "data/database.h"
 #include "data/option_data.h"
@@ -299,6 +300,35 @@ TEST_F(SoundTablesTest, ABadEffectNumberIsTheArraysFaultAndPlaysEffectZero) {
   window.RunOnGameThread([] { RequestSE(99); });
   EXPECT_EQ(LevelPlaying(), 1);
   EXPECT_NE(ReportText().find("err V[99] ( 17 ,"), std::string::npos);
+}
+
+// The cursor sound plays on the calling thread itself, once per chosen axis that is pressed.
+TEST_F(SoundTablesTest, TheCursorSoundPlaysOnTheCallingThreadPerPressedAxis) {
+  UninitDirectSound();
+  ASSERT_TRUE(InitGameSound(hWnd));
+  struct Case {
+    const char* szName;
+    unsigned wDirection;
+    int nAxes, nPlays;
+  };
+  const Case cases[] = {
+      {"left, horizontal axis", 1, 1, 1},   {"up, horizontal axis only", 4, 1, 0},
+      {"down, vertical axis", 8, 2, 1},     {"a diagonal on both axes", 2 | 8, 3, 2},
+      {"nothing pressed", 0, 3, 0},         {"no axis chosen", 1 | 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.szName);
+    audio.render(20000);  // every earlier effect has ended
+    cKeyInput keys;
+    keys.m_wDirection = static_cast<std::uint16_t>(c.wDirection);
+    EXPECT_EQ(PlayCursorSound(keys, c.nAxes, 6), c.nPlays);
+    EXPECT_EQ(LevelPlaying(), c.nPlays > 0 ? 7 : 0);  // no main window was asked: it plays already
+  }
+  UninitDirectSound();
+  cKeyInput keys;
+  keys.m_wDirection = 1;
+  g_SoundEffects.clear();
+  EXPECT_EQ(PlayCursorSound(keys, 3, 0), 0);  // no effects: nothing, no fault
 }
 
 TEST_F(SoundTablesTest, StartUpFailsWithoutDirectSound) {

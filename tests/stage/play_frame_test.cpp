@@ -6,6 +6,8 @@
 
 #include "base/frame_timer.h"
 #include "base/log_test_fixture.h"
+#include "flow/flow_run.h"
+#include "objects/test_chara.h"
 #include "platform/core/messages.h"
 #include "stage/generated_stage.h"
 #include "stage/scene_test_support.h"
@@ -24,7 +26,8 @@ class PlayFrameTest : public logtest::LogFixture {
     g_nTitleChoice = 0;
     g_SystemData.m_bRecordReplay = 0;
     g_SystemData.m_bKeepDefeatedChara = 0;
-    g_CurrentReplay = cReplaySlot{};
+    g_Replay = cReplayData{};
+  g_ReplayProgress = cProgressData{};
     Make(1);
   }
   void TearDown() override {
@@ -95,7 +98,7 @@ TEST_F(PlayFrameTest, HoldDecideRecordsZeroUntilRelease) {
     EXPECT_EQ(scene().m_bHoldDecide, hold[i]) << "frame " << i;
     EXPECT_EQ(g_KeyInput.At(0).GetHistoryWord(1, 0), want[i]) << "frame " << i;
   }
-  const cReplayData& replay = g_CurrentReplay.Replay;
+  const cReplayData& replay = g_Replay;
   for (std::size_t v = 0; v < replay.m_BtnValue.size(); ++v) {
     for (int n = 0; n < replay.m_BtnRun[v]; ++n) recorded.push_back(static_cast<std::uint16_t>(replay.m_BtnValue[v]));
   }
@@ -107,7 +110,7 @@ TEST_F(PlayFrameTest, ReplayModePlaysTheRecordedWordsThenRestarts) {
   TraceOn();
   stagetest::UseStage(stagetest::SmallStage());
   g_nTitleChoice = kTitleChoiceReplay;
-  cReplayData& replay = g_CurrentReplay.Replay;
+  cReplayData& replay = g_Replay;
   const short w1[2] = {2, 1};
   const short w2[2] = {10, 0};
   replay.RecordFrame(w1);
@@ -252,34 +255,53 @@ TEST_F(PlayFrameTest, AreaRemovalsEraseInsideTheirWalk) {
 
 // ---- With the stage world.
 
-// The HP test inside a pass erases the next, the current and every other character; each pass
-// goes on with the survivors only.
+// The HP test inside a pass erases the next and every other character; each pass goes on with the
+// survivors only. The test is asked for by a flow of the stepped object (a command that sets the
+// stage's HP-test request), as the status commands do.
+int RequestHpTest(cCharaBase* /*pChara*/, cCmdRun* /*pCmd*/) {
+  g_pStageScene->m_bCheckHp = 1;
+  return 1;
+}
+
+void GiveHpTestFlow(cCharaBase& obj) {
+  obj.m_Data.m_Flows.push_back(objtest::MakeFlow(0, {1}));
+  obj.SetFlows(obj.m_Data.m_Flows, obj.m_nFacing, 0, -1);
+}
+
 TEST_F(PlayFrameTest, HpTestErasesInsideBothPasses) {
+  const CmdExecFunc pfnSaved = g_pfnCmdExec[1];
+  g_pfnCmdExec[1] = RequestHpTest;
   struct Spec {
     bool bSolid;
     int nHp;
+    bool bAsks;  // its flow asks for the HP test
   };
   struct Case {
+    bool bPlayerAsks;
     std::vector<Spec> charas;
     std::vector<int> stepped;    // indexes of the characters stepped, -1 the player
     std::vector<int> survivors;  // indexes
   } const cases[] = {
       // A solid's test erases the next solid, an ordinary character and the last.
-      {{{true, 10}, {true, 0}, {false, 0}, {false, 10}, {false, 0}}, {0, -1, 3}, {0, 3}},
-      // The current character itself (its move is skipped) and all others.
-      {{{true, 0}, {true, 0}, {false, 0}, {false, 0}}, {0, -1}, {}},
-      // No solids: the player's test erases the ordinary pass's next and the one after it.
-      {{{false, 10}, {false, 0}, {false, 0}, {false, 10}}, {-1, 0, 3}, {0, 3}},
+      {false, {{true, 10, true}, {true, 0, false}, {false, 0, false}, {false, 10, false}, {false, 0, false}},
+       {0, -1, 3}, {0, 3}},
+      // Every other character.
+      {false, {{true, 10, true}, {true, 0, false}, {false, 0, false}, {false, 0, false}}, {0, -1}, {0}},
+      // No solids: the player's test erases characters of the ordinary pass before it runs.
+      {true, {{false, 10, false}, {false, 0, false}, {false, 0, false}, {false, 10, false}}, {-1, 0, 3}, {0, 3}},
+      // Inside the ordinary pass: the next one and the one after it.
+      {false, {{false, 10, true}, {false, 0, false}, {false, 0, false}, {false, 10, false}}, {-1, 0, 3}, {0, 3}},
   };
   for (const Case& c : cases) {
     Make(1);
+    if (c.bPlayerAsks) GiveHpTestFlow(g_Players.front());
     std::vector<int> serials;
     for (const Spec& s : c.charas) {
       cChara& chara = Active(f->AddChara(500 + 20.0 * static_cast<double>(serials.size()), 600, 16, 16), s.bSolid);
       chara.m_nHP = s.nHp;
+      if (s.bAsks) GiveHpTestFlow(chara);
       serials.push_back(chara.m_nSerial);
     }
-    scene().m_bCheckHp = 1;
     scene().StatePlay();
     std::vector<int> want, survivors;
     for (const int i : c.stepped) want.push_back(i < 0 ? 0 : serials[static_cast<std::size_t>(i)]);
@@ -287,6 +309,7 @@ TEST_F(PlayFrameTest, HpTestErasesInsideBothPasses) {
     EXPECT_EQ(Stepped(), want) << "case " << (&c - cases);
     EXPECT_EQ(CharaSerials(), survivors) << "case " << (&c - cases);
   }
+  g_pfnCmdExec[1] = pfnSaved;
 }
 
 // The time limit runs out on the 60th frame: sound 8, the player dies, the frame is not drawn.

@@ -10,7 +10,7 @@
 #include "data/system_data.h"
 #include "stage/generated_stage.h"
 #include "stage/headless_driver.h"
-#include "stage/stage_replays.h"
+#include "data/replay_data.h"
 #include "stage/stage_scene.h"
 
 namespace {
@@ -64,8 +64,10 @@ void Prepare() {
   g_SystemData.m_bRecordReplay = 1;
   g_LiveProgress = cProgressData{};
   g_LiveProgress.m_nStartLives = 3;
-  g_CurrentReplay = cReplaySlot{};
-  g_PreviousReplay = cReplaySlot{};
+  g_Replay = cReplayData{};
+  g_ReplayProgress = cProgressData{};
+  g_PrevReplay = cReplayData{};
+  g_PrevReplayProgress = cProgressData{};
 }
 
 stagetest::GeneratedStageOptions RoundTripStage() {
@@ -103,7 +105,7 @@ RunResult Record(const std::vector<cInputWords>& words, const std::string& strRe
   RunUntilEnd(driver, kFrames, nCapture, result);
   std::string strError;
   EXPECT_TRUE(driver.SaveCurrentReplay(strReplay, strError)) << strError;
-  EXPECT_EQ(g_CurrentReplay.Replay.m_nRandomSeed, 424242);
+  EXPECT_EQ(g_Replay.m_nRandomSeed, 424242);
   return result;
 }
 

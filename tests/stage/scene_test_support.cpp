@@ -12,8 +12,10 @@ SavedGlobals::SavedGlobals()
       m_Start(g_StageStart),
       m_Live(g_LiveProgress),
       m_System(g_SystemData),
-      m_Current(g_CurrentReplay),
-      m_Previous(g_PreviousReplay),
+      m_Replay(g_Replay),
+      m_PrevReplay(g_PrevReplay),
+      m_ReplayProgress(g_ReplayProgress),
+      m_PrevReplayProgress(g_PrevReplayProgress),
       m_nTitleChoice(g_nTitleChoice),
       m_nPlayMode(g_nPlayMode),
       m_nFrameRate(g_nFrameRate),
@@ -31,8 +33,10 @@ SavedGlobals::~SavedGlobals() {
   g_StageStart = m_Start;
   g_LiveProgress = m_Live;
   g_SystemData = m_System;
-  g_CurrentReplay = m_Current;
-  g_PreviousReplay = m_Previous;
+  g_Replay = m_Replay;
+  g_PrevReplay = m_PrevReplay;
+  g_ReplayProgress = m_ReplayProgress;
+  g_PrevReplayProgress = m_PrevReplayProgress;
   g_nTitleChoice = m_nTitleChoice;
   g_nPlayMode = m_nPlayMode;
   g_nFrameRate = m_nFrameRate;
@@ -77,8 +81,10 @@ void SceneTest::SetUp() {
   g_bStartFilePlay = 0;
   g_bRankingOn = 0;
   g_SystemData.m_bRecordReplay = 0;
-  g_CurrentReplay = cReplaySlot{};
-  g_PreviousReplay = cReplaySlot{};
+  g_Replay = cReplayData{};
+  g_ReplayProgress = cProgressData{};
+  g_PrevReplay = cReplayData{};
+  g_PrevReplayProgress = cProgressData{};
   g_LiveProgress = cProgressData{};
   scene.m_pCallLog = &log;
 }

@@ -11,7 +11,7 @@
 #include "data/progress_data.h"
 #include "data/stage_data.h"
 #include "data/system_data.h"
-#include "stage/stage_replays.h"
+#include "data/replay_data.h"
 #include "stage/stage_scene.h"
 
 namespace stagetest {
@@ -28,7 +28,8 @@ class SavedGlobals {
   cStageData m_Stage, m_Start;
   cProgressData m_Live;
   cSystemData m_System;
-  cReplaySlot m_Current, m_Previous;
+  cReplayData m_Replay, m_PrevReplay;
+  cProgressData m_ReplayProgress, m_PrevReplayProgress;
   int m_nTitleChoice, m_nPlayMode, m_nFrameRate, m_nFadeSpeed, m_bRankingOn, m_bStartFilePlay;
   bool m_bFromEditor;
 };

@@ -151,12 +151,12 @@ TEST_F(SceneTest, SetStageSeedsTheGenerator) {
     plat::FakeClock clock(c.nClock);
     g_nTitleChoice = c.nTitleChoice;
     g_SystemData.m_bRecordReplay = c.bRecord;
-    g_CurrentReplay.Replay.m_nRandomSeed = 4242;
+    g_Replay.m_nRandomSeed = 4242;
     scene.SetStage(0, 1);
     EXPECT_EQ(scene.m_nRandomSeed, c.nWant) << "case " << (&c - cases);
     EXPECT_EQ(plat::rand(), FirstRand(static_cast<unsigned>(c.nWant))) << "case " << (&c - cases);
     if (c.nTitleChoice != kTitleChoiceReplay && c.bRecord) {
-      EXPECT_EQ(g_CurrentReplay.Replay.m_nRandomSeed, c.nWant);
+      EXPECT_EQ(g_Replay.m_nRandomSeed, c.nWant);
     }
   }
 }
@@ -166,23 +166,23 @@ TEST_F(SceneTest, RecordingSetStageMovesTheAttemptToThePreviousReplay) {
   g_SystemData.m_bRecordReplay = 1;
   const short w1[2] = {2, 1};
   const short w2[2] = {4, 0};
-  g_CurrentReplay.Replay.m_nRandomSeed = 11;
-  g_CurrentReplay.Replay.RecordFrame(w1);
-  g_CurrentReplay.Replay.RecordFrame(w2);
-  g_CurrentReplay.Replay.m_nDirPos = 1;
-  g_CurrentReplay.Progress.m_nLives = 7;
+  g_Replay.m_nRandomSeed = 11;
+  g_Replay.RecordFrame(w1);
+  g_Replay.RecordFrame(w2);
+  g_Replay.m_nDirPos = 1;
+  g_ReplayProgress.m_nLives = 7;
   g_LiveProgress.m_nLives = 4;
   plat::FakeClock clock(5000);
   scene.SetStage(1, 0);
-  EXPECT_EQ(g_PreviousReplay.Replay.m_nRandomSeed, 11);
-  EXPECT_EQ(Words(g_PreviousReplay.Replay.m_DirValue), (std::vector<short>{2, 4}));
-  EXPECT_EQ(Words(g_PreviousReplay.Replay.m_BtnValue), (std::vector<short>{1, 0}));
-  EXPECT_EQ(g_PreviousReplay.Progress.m_nLives, 7);
-  EXPECT_EQ(g_CurrentReplay.Progress.m_nLives, 4);
-  EXPECT_TRUE(g_CurrentReplay.Replay.m_DirValue.empty());
-  EXPECT_TRUE(g_CurrentReplay.Replay.m_BtnRun.empty());
-  EXPECT_EQ(g_CurrentReplay.Replay.m_nDirPos, 0);
-  EXPECT_EQ(g_CurrentReplay.Replay.m_nRandomSeed, 5000);
+  EXPECT_EQ(g_PrevReplay.m_nRandomSeed, 11);
+  EXPECT_EQ(Words(g_PrevReplay.m_DirValue), (std::vector<short>{2, 4}));
+  EXPECT_EQ(Words(g_PrevReplay.m_BtnValue), (std::vector<short>{1, 0}));
+  EXPECT_EQ(g_PrevReplayProgress.m_nLives, 7);
+  EXPECT_EQ(g_ReplayProgress.m_nLives, 4);
+  EXPECT_TRUE(g_Replay.m_DirValue.empty());
+  EXPECT_TRUE(g_Replay.m_BtnRun.empty());
+  EXPECT_EQ(g_Replay.m_nDirPos, 0);
+  EXPECT_EQ(g_Replay.m_nRandomSeed, 5000);
 }
 
 TEST(UseLife, TakesALifeUnlessFreeOrUnlimited) {
@@ -229,8 +229,8 @@ TEST_F(SceneTest, ResetRunStartsTheRunButKeepsAReplaysProgress) {
     g_LiveProgress.m_nRunTotal[2] = 77;
     g_LiveProgress.m_nNextStageNo = 3;
     const short w[2] = {1, 1};
-    g_CurrentReplay.Replay.RecordFrame(w);
-    g_PreviousReplay.Replay.RecordFrame(w);
+    g_Replay.RecordFrame(w);
+    g_PrevReplay.RecordFrame(w);
     scene.m_AxisX.m_dPos = scene.m_AxisY.m_dPos = 50;
     scene.m_bHoldDecide = 1;
     scene.ResetRun();
@@ -238,8 +238,8 @@ TEST_F(SceneTest, ResetRunStartsTheRunButKeepsAReplaysProgress) {
     EXPECT_EQ(g_LiveProgress.m_nScore, c.nScore) << "case " << (&c - cases);
     EXPECT_EQ(g_LiveProgress.m_nRunTotal[2], c.nRunTotal) << "case " << (&c - cases);
     EXPECT_EQ(g_LiveProgress.m_nNextStageNo, c.nSeriesPart) << "case " << (&c - cases);
-    EXPECT_EQ(g_CurrentReplay.Replay.m_DirValue.empty(), c.bReplaysCleared) << "case " << (&c - cases);
-    EXPECT_EQ(g_PreviousReplay.Replay.m_DirValue.empty(), c.bReplaysCleared) << "case " << (&c - cases);
+    EXPECT_EQ(g_Replay.m_DirValue.empty(), c.bReplaysCleared) << "case " << (&c - cases);
+    EXPECT_EQ(g_PrevReplay.m_DirValue.empty(), c.bReplaysCleared) << "case " << (&c - cases);
     EXPECT_EQ(scene.m_AxisX.m_dPos, 0);
     EXPECT_EQ(scene.m_AxisY.m_dPos, 0);
     EXPECT_EQ(scene.m_bHoldDecide, 0);
@@ -290,15 +290,15 @@ TEST_F(ReplayFileTest, ReplayRestartRereadsTheFile) {
   UseStage(SmallStage());
   g_StageData.m_strPath = strPath;
   g_nTitleChoice = kTitleChoiceReplay;
-  g_CurrentReplay.Replay.m_nRandomSeed = 5;
-  g_CurrentReplay.Replay.m_nDirPos = 1;
+  g_Replay.m_nRandomSeed = 5;
+  g_Replay.m_nDirPos = 1;
   g_LiveProgress.m_nLives = 1;
   scene.SetStage(1, 1);
   EXPECT_EQ(TakePosted(plat::WM_CLOSE), 0);
   EXPECT_EQ(scene.m_nRandomSeed, 31);
-  EXPECT_EQ(Words(g_CurrentReplay.Replay.m_DirValue), (std::vector<short>{2, 8}));
-  EXPECT_EQ(g_CurrentReplay.Replay.m_DirRun, (cArray<int>{3, 1}));
-  EXPECT_EQ(g_CurrentReplay.Replay.m_nDirPos, 0);
+  EXPECT_EQ(Words(g_Replay.m_DirValue), (std::vector<short>{2, 8}));
+  EXPECT_EQ(g_Replay.m_DirRun, (cArray<int>{3, 1}));
+  EXPECT_EQ(g_Replay.m_nDirPos, 0);
   EXPECT_EQ(g_LiveProgress.m_nLives, 6);
   EXPECT_EQ(g_StageData.m_strPath, strPath);
 }

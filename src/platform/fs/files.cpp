@@ -109,6 +109,12 @@ std::FILE* fopen(const char* path, const char* mode) {
 
 UniqueFile OpenFile(const char* path, const char* mode) { return UniqueFile(plat::fopen(path, mode)); }
 
+bool SyncFile(UniqueFile& file) {
+  if (!file) return false;
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) return false;
+  return ::fsync(::fileno(file.get())) == 0;
+}
+
 bool CloseFile(UniqueFile& file) {
   if (!file) return true;
   const bool bWriteOk = std::ferror(file.get()) == 0;

@@ -36,6 +36,8 @@ UniqueFile OpenFile(const char* path, const char* mode);
 // Closes the file now (it is empty afterwards): true when everything written reached it, that is
 // no write failed and the close succeeded; true for an empty one.
 bool CloseFile(UniqueFile& file);
+// Flushes what was written and waits until it is on the device (fsync); false when either fails.
+bool SyncFile(UniqueFile& file);
 
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
