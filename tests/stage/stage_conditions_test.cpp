@@ -76,18 +76,25 @@ TEST(StageConditions, UnknownAndLaterKindsAreFalse) {
 TEST(StageConditions, StateAndDistanceKindsAskTheSubject) {
   StageFixture f;
   cChara& chara = f.AddChara(400, 400, 16, 16);
-  for (int nKind : {COND_STATUS2, COND_STATUS3, COND_DISTANCE}) {
-    for (int nIndex : {0, 1, 2, 3}) {
-      for (int nValue : {0, 1, 5}) {
-        const cCondition c = MakeCondition(nKind, nIndex, COND_CMP_EQUAL, nValue);
-        const int nOwn = nKind == COND_STATUS2   ? chara.TestStatusCondition2(c)
-                         : nKind == COND_STATUS3 ? chara.TestStatusCondition3(c)
-                                                 : chara.TestDistanceCondition(c);
-        EXPECT_EQ(f.m_Scene.CheckCondition(c, &chara), nOwn) << nKind << " " << nIndex << " " << nValue;
-        EXPECT_EQ(f.m_Scene.CheckCondition(c, nullptr), 0);
-      }
-    }
+  chara.m_nFacing = 0;
+  struct Case {
+    int nKind, nStatus, nIndex, bHolds;
+  } const cases[] = {
+      {COND_STATUS2, 5, 1, 1},  // size factor 1
+      {COND_STATUS2, 5, 2, 0},
+      {COND_STATUS3, 0, 0, 1},  // facing left
+      {COND_STATUS3, 1, 0, 0},  // facing right
+  };
+  for (const Case& c : cases) {
+    cCondition cond = MakeCondition(c.nKind, c.nIndex, COND_CMP_EQUAL, 0);
+    cond.m_nSubject = COND_SUBJECT_SELF;
+    cond.m_nStatus = static_cast<decltype(cond.m_nStatus)>(c.nStatus);
+    EXPECT_EQ(f.m_Scene.CheckCondition(cond, &chara), c.bHolds) << c.nKind << " " << c.nStatus << " " << c.nIndex;
+    EXPECT_EQ(f.m_Scene.CheckCondition(cond, nullptr), 0);
   }
+  const cCondition distance = MakeCondition(COND_DISTANCE, 0, COND_CMP_EQUAL, 0);
+  EXPECT_EQ(f.m_Scene.CheckCondition(distance, &chara), chara.TestDistanceCondition(distance));
+  EXPECT_EQ(f.m_Scene.CheckCondition(distance, nullptr), 0);
 }
 
 // Mode 0: all (empty holds); mode 1: any (empty does not); other modes never.
