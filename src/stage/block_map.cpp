@@ -35,25 +35,10 @@ int MapIndex(int nShift, long long nCol, long long nRow) {
   return nIndex < INT_MIN || nIndex > INT_MAX ? -1 : static_cast<int>(nIndex);
 }
 
-// The smallest shift whose power of two holds nCells.
-int ShiftForCells(long long nCells) {
-  int nShift = 0;
-  while (nShift < 30 && (1LL << nShift) < nCells) ++nShift;
-  return nShift;
-}
-
 }  // namespace
 
 void cStageScene::BuildBlockMap(const cStageData& stage) {
-  const long long nWidth = stage.m_nWidth < 0 ? 0 : stage.m_nWidth;
-  const long long nHeight = stage.m_nHeight < 0 ? 0 : stage.m_nHeight;
-  m_AxisX.m_nShift = ShiftForCells(nWidth + 20);
-  m_AxisX.m_nPitch = 1 << m_AxisX.m_nShift;
-  const int nRows = static_cast<int>(std::min<long long>(nHeight + 20, 1 << 30));
-  m_AxisY.m_nCells = nRows;
-  m_AxisY.m_nPitch = nRows;
-  m_AxisY.m_nShift = 0;
-
+  const int nRows = m_AxisY.m_nCells;
   g_BlockMap.clear();
   g_BlockMap.resize(static_cast<std::size_t>(m_AxisX.m_nPitch) * static_cast<std::size_t>(nRows));
   for (cBlockCell& cell : g_BlockMap) {

@@ -162,7 +162,7 @@ class cStageScene : public cScene, public cStageContext {
   cArray<cCharaBase*> Charas() override;
 
   // ---- Block map and block collision.
-  // Sizes the map from the stage's width and height and the X axis's shift and pitch, empties it,
+  // Sizes the map from the axes SetUpAxes laid out for the stage (X pitch x Y cells), empties it,
   // then copies each placed block of the stage record into its cell.
   void BuildBlockMap(const cStageData& stage);
   int BlockIndex(int nColumn, int nRow) const { return nColumn + (nRow << m_AxisX.m_nShift); }

@@ -20,29 +20,12 @@
 #include "platform/core/win_types.h"
 #include "stage/stage_scene.h"
 #include "test_chara.h"
+#include "test_stage.h"
 
 namespace {
 
 using objtest::TestChara;
 
-void SetAxis(cScrollAxis& axis, int nStageCells, int bVertical) {
-  axis = cScrollAxis{};
-  axis.m_bVertical = bVertical;
-  axis.m_nView = bVertical ? 480 : 640;
-  axis.m_nCells = nStageCells + 20;
-  axis.m_nEndPx = (nStageCells + 10) * 32;
-  axis.m_nOuter = axis.m_nCells * 32;
-  axis.m_nMin = axis.m_nMarginPx;
-  axis.m_nMax = axis.m_nEndPx;
-  axis.m_dPos = axis.m_nMarginPx;
-  int nPitch = 1, nShift = 0;
-  while (nPitch < axis.m_nCells) {
-    nPitch <<= 1;
-    ++nShift;
-  }
-  axis.m_nPitch = bVertical ? axis.m_nCells : nPitch;
-  axis.m_nShift = bVertical ? 0 : nShift;
-}
 
 // A stage-play scene of 40 x 30 cells at N = 1, and a user and a target placed by screen boxes.
 class LaunchTest : public logtest::LogFixture {
@@ -50,8 +33,8 @@ class LaunchTest : public logtest::LogFixture {
   void SetUp() override {
     logtest::LogFixture::SetUp();
     ASSERT_EQ(SetLogFile(temp.Program("Report_Game.txt").c_str()), 1);
-    SetAxis(scene.m_AxisX, 40, 0);
-    SetAxis(scene.m_AxisY, 30, 1);
+    objtest::SetAxis(scene.m_AxisX, 40, 640, 0);
+    objtest::SetAxis(scene.m_AxisY, 30, 480, 1);
     g_StageData.SetHitCheckLevel(1);
     g_BlockMap.assign(static_cast<std::size_t>(scene.m_AxisX.m_nPitch) * scene.m_AxisY.m_nCells, cBlockCell());
     for (cBlockCell& cell : g_BlockMap) cell.m_nHitKind = BLOCK_HIT_NONE;

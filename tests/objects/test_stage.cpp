@@ -10,6 +10,13 @@ namespace objtest {
 
 namespace {
 
+std::string Box(const DRECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
+}  // namespace
+
 void SetAxis(cScrollAxis& axis, int nStageCells, int nView, int bVertical) {
   axis = cScrollAxis{};
   axis.m_bVertical = bVertical;
@@ -30,13 +37,6 @@ void SetAxis(cScrollAxis& axis, int nStageCells, int nView, int bVertical) {
   axis.m_nPitch = bVertical ? axis.m_nCells : nPitch;
   axis.m_nShift = bVertical ? 0 : nShift;
 }
-
-std::string Box(const DRECT& r) {
-  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-         std::to_string(r.bottom) + ")";
-}
-
-}  // namespace
 
 TestStage::TestStage(const std::vector<std::string>& grid, int nCellsX, int nCellsY, int nHitCheckLevel,
                      double dGravity) {

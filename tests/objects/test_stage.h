@@ -11,6 +11,9 @@
 
 namespace objtest {
 
+// A scroll axis over a stage of nStageCells cells (the map adds 10 on every side), at its start.
+void SetAxis(cScrollAxis& axis, int nStageCells, int nView, int bVertical);
+
 class TestStage : public cStageContext {
  public:
   // A stage of nCellsX x nCellsY cells (the map adds 10 on every side), scrolled to its start.

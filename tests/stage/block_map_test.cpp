@@ -54,6 +54,7 @@ TEST(BlockMap, BuildSizesByPitchAndPlacesBlocksAtTheirCells) {
     b.m_nY = static_cast<short>(c.nHeight - 1);
     b.m_nGraphicNumber = 9;
     b.m_nHitKind = BLOCK_HIT_SOLID;
+    ASSERT_EQ(f.m_Scene.SetUpAxes(stage), 1);
     f.m_Scene.BuildBlockMap(stage);
 
     EXPECT_EQ(f.m_Scene.m_AxisX.m_nPitch, c.nPitch);
@@ -84,8 +85,10 @@ TEST(BlockMap, RebuildEmptiesTheOldBlocks) {
   block.m_nX = 2;
   block.m_nY = 2;
   block.m_nGraphicNumber = 1;
+  ASSERT_EQ(f.m_Scene.SetUpAxes(stage), 1);
   f.m_Scene.BuildBlockMap(stage);
   stage.m_vBlocks.clear();
+  ASSERT_EQ(f.m_Scene.SetUpAxes(stage), 1);
   f.m_Scene.BuildBlockMap(stage);
   EXPECT_EQ(g_BlockMap.At(f.m_Scene.BlockIndex(12, 12)).m_nHitKind, BLOCK_HIT_NONE);
   EXPECT_EQ(g_BlockMap.At(f.m_Scene.BlockIndex(12, 12)).m_nGraphicNumber, 0);
@@ -102,6 +105,7 @@ TEST(BlockMap, PlacementsOutsideTheMapLeaveCellZeroEmpty) {
     block.m_nY = y;
     block.m_nGraphicNumber = 4;
   }
+  ASSERT_EQ(f.m_Scene.SetUpAxes(stage), 1);
   f.m_Scene.BuildBlockMap(stage);
   EXPECT_EQ(g_BlockMap.At(0).m_nHitKind, BLOCK_HIT_NONE);
   EXPECT_EQ(g_BlockMap.At(0).m_nGraphicNumber, 0);

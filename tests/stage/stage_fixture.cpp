@@ -1,33 +1,9 @@
 #include "stage/stage_fixture.h"
 
 #include "data/stage_data.h"
+#include "objects/test_stage.h"
 
 namespace stagetest {
-
-namespace {
-
-void SetAxis(cScrollAxis& axis, int nStageCells, int nView, int bVertical) {
-  axis = cScrollAxis{};
-  axis.m_bVertical = bVertical;
-  axis.m_nView = nView;
-  axis.m_nMargin = 10;
-  axis.m_nMarginPx = 320;
-  axis.m_nCells = nStageCells + 20;
-  axis.m_nEndPx = (nStageCells + 10) * 32;
-  axis.m_nOuter = axis.m_nCells * 32;
-  axis.m_nMin = axis.m_nMarginPx;
-  axis.m_nMax = axis.m_nEndPx;
-  axis.m_dPos = axis.m_nMarginPx;
-  int nPitch = 1, nShift = 0;
-  while (nPitch < axis.m_nCells) {
-    nPitch <<= 1;
-    ++nShift;
-  }
-  axis.m_nPitch = bVertical ? axis.m_nCells : nPitch;
-  axis.m_nShift = bVertical ? 0 : nShift;
-}
-
-}  // namespace
 
 void SetBox(cGameObject& obj, double x, double y, int w, int h) {
   obj.m_dX = x;
@@ -42,8 +18,8 @@ void SetBox(cGameObject& obj, double x, double y, int w, int h) {
 
 StageFixture::StageFixture(const std::vector<std::string>& grid, int nCellsX, int nCellsY, int nHitCheckLevel,
                            double dGravity) {
-  SetAxis(m_Scene.m_AxisX, nCellsX, 640, 0);
-  SetAxis(m_Scene.m_AxisY, nCellsY, 480, 1);
+  objtest::SetAxis(m_Scene.m_AxisX, nCellsX, 640, 0);
+  objtest::SetAxis(m_Scene.m_AxisY, nCellsY, 480, 1);
   g_StageData.m_dGravity = dGravity;
   g_StageData.SetHitCheckLevel(nHitCheckLevel);
   g_BlockMap.clear();
