@@ -1,8 +1,10 @@
 // The play frame of stage play without its drawing (the collision sub-steps: triggers, flows,
 // moves, block and solid tests, shots, area removals, hit judgements) on generated stages with
-// 250, 1000 and 4000 characters that stay active, of two teams walking into each other, hits
-// judged everywhere (not on screen only). Printed at the end as each frame's share of the 1/60 s
-// period and as the growth t(4000) / t(1000) (4.0 is linear); nothing is asserted.
+// 250, 1000 and 4000 characters that stay active, of two teams walking into each other under their
+// flows, hits judged everywhere (not on screen only); and the 1000 characters again without flows
+// (standing still). Printed at the end as each frame's share of the 1/60 s period, as the growth
+// t(4000) / t(1000) (4.0 is linear) and as the cost of the flows, t(1000 with flows) / t(1000
+// without); nothing is asserted.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,7 +22,7 @@ namespace {
 
 constexpr int kPlayerGuard = 1 << 30;
 
-void BM_StageFrame(benchmark::State& state) {
+void RunStageFrames(benchmark::State& state, bool bFlows) {
   const int nCharas = static_cast<int>(state.range(0));
   stagetest::UseDefaultDatabase();
   g_LiveProgress = cProgressData{};
@@ -33,6 +35,7 @@ void BM_StageFrame(benchmark::State& state) {
   options.nAutoScrollX = 0;
   options.nActiveRange = 3;
   options.bOnScreenOnly = 0;
+  options.bWalkerFlows = bFlows;
   cHeadlessDriver driver(1);
   driver.UseStage(stagetest::MakeGeneratedStage(options));
   driver.Start(eDriverMode::EditorTest);
@@ -58,7 +61,10 @@ void BM_StageFrame(benchmark::State& state) {
   state.counters["characters"] = static_cast<double>(g_Charas.size());
   state.counters["frames_ended_early"] = nEnded;
 }
+void BM_StageFrame(benchmark::State& state) { RunStageFrames(state, true); }
+void BM_StageFrameWithoutFlows(benchmark::State& state) { RunStageFrames(state, false); }
 BENCHMARK(BM_StageFrame)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageFrameWithoutFlows)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Shows the usual table and keeps each benchmark's time (ns) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -90,6 +96,10 @@ int main(int argc, char** argv) {
   const auto a = reporter.times.find("BM_StageFrame/4000"), b = reporter.times.find("BM_StageFrame/1000");
   if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0) {
     std::printf("Growth t(4000) / t(1000): %8.2f (4.0 is linear)\n", a->second / b->second);
+  }
+  const auto c = reporter.times.find("BM_StageFrameWithoutFlows/1000");
+  if (b != reporter.times.end() && c != reporter.times.end() && c->second > 0) {
+    std::printf("Flows t(1000 with flows) / t(1000 without): %8.2f\n", b->second / c->second);
   }
   benchmark::Shutdown();
   return 0;

@@ -115,10 +115,11 @@ namespace {
 
 constexpr double kSixth = 1.0 / 6.0;  // one frame in tenths of a second
 
-// |end - start| / (run time x 6), computed in doubles so that no stored value can overflow.
+// |end - start| / (run time x 6), computed in doubles so that no stored value can overflow; a run
+// time below 1 counts as 1.
 double StepPerFrame(int nRunTime, int nStart, int nEnd) {
   return std::fabs(static_cast<double>(nEnd) - static_cast<double>(nStart)) /
-         (static_cast<double>(nRunTime) * 6.0);
+         (static_cast<double>(nRunTime < 1 ? 1 : nRunTime) * 6.0);
 }
 
 }  // namespace

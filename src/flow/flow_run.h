@@ -30,6 +30,10 @@ class cCmdRun {
   // Runs the execute handler of the command's kind once on the stage's current character and
   // counts a sub-step: 1 when the command has run out (a duration of 0 or 1 runs once).
   int Step();
+  // A movement block's distance (base + step x n; pixels, or half blocks x 16) gives the speed
+  // (speed mode 1: distance / duration) or the duration (mode 2: distance / speed, truncated and
+  // saturated). A duration or speed of 0 gives a speed or duration of 0.
+  void ApplyDistance(const cCommandData& command, short nUnitIndex);
 
   cCommandData* m_lpCommand = nullptr;
   int m_bFinished = 0;  // ran out in the current run of the flow
@@ -69,6 +73,11 @@ class cFlowRun {
   // Ends an active flow on a character: every command back to not started, its exclusive number
   // marked ended.
   void End(cCharaBase& chara);
+  void Pause() { m_bPaused = 1; }
+  void Resume() { m_bPaused = 0; }
+  // Stops the flow for ever; an active one has its commands and exclusive number treated as by
+  // End, but stays marked active.
+  void Disable(cCharaBase& chara);
 
   int m_nIndex = 0;
   int m_nKey = 0;
@@ -91,13 +100,23 @@ class cFlowRun {
   int m_bBreak = 0;
 };
 
-// Handlers of the command kinds: execute (character, command state) and init (command state,
-// character, facing). Empty until the flow engine fills them.
+// Handlers of the command kinds, indexed by kind: execute (character, command state) and init
+// (command state, character, facing), filled in command_table.cpp.
 using CmdExecFunc = int (*)(cCharaBase* pChara, cCmdRun* pCmd);
 using CmdInitFunc = void (*)(cCmdRun* pCmd, cCharaBase* pChara, int nFacing);
 extern CmdExecFunc g_pfnCmdExec[CMD_COUNT];
 extern CmdInitFunc g_pfnCmdInit[CMD_COUNT];
 
-// The execute handler of the command's kind on a character; 0 when the kind is outside
-// 0..CMD_COUNT - 1 or has no handler.
+// The guarded dispatch of every command table. The slot of a command in its table: a command of
+// a flow (bItemList 0) needs set byte 0 and a kind 0..36, one of an item list set byte non-zero
+// and a kind 0..21; any other is -1, and the first time each (set, kind) is met the report gets
+// "err Cmd ( set , kind )". A kind that reads a movement block (2 to 7, 20; item kind 5) or a
+// launch block (11 to 15) and has none is -1 without a report.
+int CommandSlot(const cCommandData& command, int bItemList);
+// Forgets which (set, kind) pairs were reported, so that each is reported again.
+void ForgetCommandReports();
+
+// The execute handler of a flow command's slot on a character; 0 for slot -1 or an empty slot.
 int ExecCommandKind(cCharaBase* pChara, cCmdRun& cmd);
+// The init handler of a flow command's slot, when it has one.
+void InitCommandKind(cCmdRun& cmd, cCharaBase* pChara, int nFacing);

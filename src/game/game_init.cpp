@@ -23,7 +23,6 @@
 #include "dd/dd_surface.h"
 #include "dd/dd_system_bitmaps.h"
 #include "dd/dd_window_link.h"
-#include "game/frame_palette.h"
 #include "game/main_window_proc.h"
 #include "game/scene_manager.h"
 #include "game/screen_mode.h"
@@ -35,8 +34,10 @@
 #include "platform/gfx/softgdi.h"
 #include "platform/text/sjis.h"
 #include "platform/window/game_window.h"
+#include "scene/frame_palette.h"
 #include "sound/sound_setup.h"
 #include "stage/stage_scene.h"
+#include "stage/stage_surfaces.h"
 #include "ui/boot_dialog.h"
 #include "ui/dialog_boxes.h"
 #include "ui/file_dialogs.h"
@@ -264,6 +265,9 @@ void InstallImplementations() {
   BoxDisplay().Install(&DDBoxDisplay());
   FrameOutput().Install(&DDFrameOutput());
   PlayRequests().Install(&ModeRequests());
+  // The frame output keeps the stage's surface collections for good: handed over once.
+  static const bool bCollectionsAdded = (AddStageSurfaceCollections(DDFrameOutput()), true);
+  (void)bCollectionsAdded;
 }
 
 void UninstallImplementations() {

@@ -35,6 +35,8 @@ class cChara : public cCharaBase {
   int Update(int bDying) override;
   // The jump command's start: refused with the first of falling, jump lock, knock-back, air steps.
   int StartJump(cCmdRun& cmd) override;
+  // The blinking icon of a carried item with its mark switched on (object_drawing.cpp).
+  void DrawMark(DDSURFACEDATA* lpSD);
 
   // On screen on the axes it checks (the root's m_bOnScreen is the stage's on-screen flag).
   int m_bOnScreenAxes = 0;

@@ -256,7 +256,7 @@ void AddAnimeCues(cFlowRun& run) {
       cue.bHold = command.m_nKind != CMD_SWORD && command.m_nKind != CMD_JUMP;
       bool bPlaced = false;
       for (std::size_t k = j; k-- > 0;) {
-        if (cmds[k].m_lpCommand->m_bAlongside == 1) continue;
+        if (cmds[k].m_lpCommand->m_bAlongside != 0) continue;
         g -= cmds[k].m_nDuration;
         if (g < 1) {
           cue.nStartFrame = SaturateToInt(t - n * nLength);
@@ -274,7 +274,7 @@ void AddAnimeCues(cFlowRun& run) {
       }
       run.m_AnimeCues.push_back(cue);
     }
-    if (command.m_bAlongside != 1) t += cmds[j].m_nDuration;
+    if (command.m_bAlongside == 0) t += cmds[j].m_nDuration;
   }
 }
 
@@ -321,8 +321,7 @@ int cCharaBase::SetFlows(const cArray<cFlowData>& defsIn, int nFacing, int bInse
         if (pMove->m_bInertia) cmd.m_dMaxSpeed = pMove->m_nMaxSpeed * 0.1 / SubSteps();
         cmd.m_nDir = pMove->m_nDirection;
       }
-      const int nKind = command.m_nKind;
-      if (nKind >= 0 && nKind < CMD_COUNT && g_pfnCmdInit[nKind]) g_pfnCmdInit[nKind](&cmd, this, nFacing);
+      InitCommandKind(cmd, this, nFacing);
     }
   }
   if (bInsert) ReindexFlows();

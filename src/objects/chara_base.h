@@ -11,6 +11,8 @@
 
 class cBlockCell;
 class cItem;
+struct CELLSEL;
+struct DDSURFACEDATA;
 class cKeyInput;
 class cShot;
 
@@ -150,6 +152,19 @@ class cCharaBase : public cGameObject {
   int TestStatusCondition2(const cCondition& c);
   int TestStatusCondition3(const cCondition& c);
   int TestDistanceCondition(const cCondition& c);
+
+  // Drawing (chara_drawing.cpp). bNoAdvance 1 draws a frozen stage: nothing advances.
+  // The frame to draw: the chosen overlay's, else the base pattern's.
+  int StepAnime(int bNoAdvance);
+  // The graphic row of the character's look; fills the tint part of the cell.
+  int GetGraphicNo(CELLSEL& cell) const;
+  virtual void Draw(DDSURFACEDATA* lpSD, int bNoAdvance);
+  // 1 when the dying character may be removed.
+  int DrawDying(DDSURFACEDATA* lpSD, int bNoAdvance);
+  int AdvanceCharaEffect(int bNoAdvance);
+  void DrawGauge(DDSURFACEDATA* lpSD, GAUGE& gauge, int bSP);
+  void DrawHPGauge(DDSURFACEDATA* lpSD) { DrawGauge(lpSD, m_HPGauge, 0); }
+  void DrawSPGauge(DDSURFACEDATA* lpSD) { DrawGauge(lpSD, m_SPGauge, 1); }
 
   cCharaBase* m_pTarget = nullptr;
   cArray<cCharaBase*> m_Followers;

@@ -4,6 +4,8 @@
 #include "data/item_data.h"
 #include "objects/game_object.h"
 
+struct DDSURFACEDATA;
+
 class cItem : public cGameObject {
  public:
   cItem() = default;
@@ -21,6 +23,8 @@ class cItem : public cGameObject {
   // Places the item's box in the cell (stage cell, margins not counted).
   void PlaceAtCell(int cx, int cy);
   void AdjustYForSize(int nNew, int nOld) override;
+  // The item's cell and its mark (object_drawing.cpp); bNoAdvance keeps the frame.
+  void Draw(DDSURFACEDATA* lpSD, int bNoAdvance);
 
   cItemData m_Data;
   int m_bCarried = 0;  // created as a character's carried item

@@ -1,5 +1,9 @@
 #include "objects/item_commands.h"
 
+#include "flow/flow_commands.h"
+#include "flow/flow_run.h"
+#include "flow/show_commands.h"
+#include "flow/status_commands.h"
 #include "objects/player.h"
 #include "scene/scene.h"
 #include "stage/stage_context.h"
@@ -7,6 +11,19 @@
 namespace {
 
 int ChangeFlowEntry(cPlayer& player, const cCommandData& command) { return ItemCmdChangeFlow(player, command, 0); }
+
+// The stage clear ends the item's list.
+int StageClearEntry(cPlayer& player, const cCommandData& command) {
+  CmdStageClear(&player, command);
+  return 1;
+}
+
+// Kinds 3 to 21: the flow command of the same name on the player; its result is not used.
+template <int (*Core)(cCharaBase*, const cCommandData&)>
+int CoreEntry(cPlayer& player, const cCommandData& command) {
+  Core(&player, command);
+  return 0;
+}
 
 int Param(const cCommandData& command, int i) {
   return i < static_cast<int>(command.m_Params.size()) ? command.m_Params[static_cast<std::size_t>(i)] : 0;
@@ -16,12 +33,35 @@ enum : int { CHANGE_FLOW_ADD = 0, CHANGE_FLOW_REPLACE = 1, CHANGE_FLOW_DELETE = 
 
 }  // namespace
 
-ItemCmdFunc g_pfnItemCmd[ITEMCMD_COUNT] = {nullptr, ChangeFlowEntry};
+ItemCmdFunc g_pfnItemCmd[ITEMCMD_COUNT] = {
+    nullptr,                            // 0
+    ChangeFlowEntry,                    // 1 "フローの変更"
+    StageClearEntry,                    // 2
+    CoreEntry<CmdGameWait>,             // 3
+    nullptr,                            // 4 "メッセージ"
+    CoreEntry<CmdWarp>,                 // 5
+    CoreEntry<CmdSetTarget>,            // 6
+    CoreEntry<CmdStatusOperation>,      // 7
+    CoreEntry<CmdStatusOperation2>,     // 8
+    CoreEntry<CmdGetItem>,              // 9
+    nullptr,                            // 10 "グラフィックの変更"
+    nullptr,                            // 11 "基本アニメセットの変更"
+    nullptr,                            // 12 "アニメの実行"
+    nullptr,                            // 13 "エフェクトの実行"
+    nullptr,                            // 14 "キャラエフェクトの実行"
+    nullptr,                            // 15 "画面エフェクトの実行"
+    nullptr,                            // 16 "ピクチャーの表示"
+    nullptr,                            // 17 "画面の色を変更"
+    nullptr,                            // 18 "背景の変更"
+    CoreEntry<CmdPlaySE>,               // 19
+    nullptr,                            // 20 "BGMの再生"
+    nullptr,                            // 21 "コードの実行"
+};
 
 int ExecItemCommand(cPlayer& player, const cCommandData& command) {
-  const int nKind = command.m_nKind;
-  if (nKind < 0 || nKind >= ITEMCMD_COUNT || !g_pfnItemCmd[nKind]) return 0;
-  return g_pfnItemCmd[nKind](player, command);
+  const int nSlot = CommandSlot(command, 1);
+  if (nSlot < 0 || !g_pfnItemCmd[nSlot]) return 0;
+  return g_pfnItemCmd[nSlot](player, command);
 }
 
 int ItemCmdChangeFlow(cPlayer& player, const cCommandData& command, int bApplyNow) {

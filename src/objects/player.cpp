@@ -29,8 +29,10 @@ void PlaceBoxY(HITBOX& box, int y) {
 }
 
 // The view follows a position unless the axis scrolls by itself; it stays inside the scroll range.
+// An auto-scrolling axis pinned at its end stays there: following the player from there would
+// throw the view back and let the scroll run over the same stretch again.
 void FollowWithView(cScrollAxis& axis, double dPos, int nHalfView, int nHitSize) {
-  if (axis.IsScrolling()) return;
+  if (axis.m_bAuto || axis.IsScrolling()) return;
   axis.m_dPos = dPos - (nHalfView - (nHitSize >> 1));
   const double dUpper = axis.m_nMax - axis.m_nView;
   if (axis.m_dPos > dUpper) axis.m_dPos = dUpper;

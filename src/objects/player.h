@@ -57,6 +57,10 @@ class cPlayer : public cCharaBase {
   // code of an item command.
   int RunItemCommands(const cArray<cCommandData>& commands);
   void AddNumberPopup(int nValue1, int nValue2, int nValue3);
+  // The character, then the box overlays that are switched on (object_drawing.cpp).
+  void Draw(DDSURFACEDATA* lpSD, int bNoAdvance) override;
+  // The stage's darkness laid over the screen with the hole on the player's light.
+  void DrawLight(DDSURFACEDATA* lpSD);
 
   cKeyInput* m_pInput = nullptr;
   int m_nRiseSteps = 0;

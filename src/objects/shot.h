@@ -8,6 +8,7 @@
 #include "objects/game_object.h"
 
 class cCharaBase;
+struct DDSURFACEDATA;
 
 // The attack box inside the 16 x 16 cell.
 struct ATTACKBOX {
@@ -84,6 +85,8 @@ class cShot : public cGameObject {
 
   // Sets the target and enters the shot into its linked shots.
   void LinkTarget(cCharaBase* pTarget);
+  // The shot's cell from the shot sheet, or the sword's picture (object_drawing.cpp).
+  void Draw(DDSURFACEDATA* lpSD, int bNoAdvance);
 
   // Orbits (shot_orbits.cpp). RunOrbit calls the handler of the orbit kind (kinds outside 0..9
   // do nothing); TurnToward steers toward a character's graphic centre; CalcVelocityAlong splits

@@ -10,6 +10,7 @@
 #include "base/user_messages.h"
 #include "data/condition.h"
 #include "data/progress_data.h"
+#include "flow/status_commands.h"
 #include "platform/core/messages.h"
 #include "platform/input/keyboard.h"
 #include "stage/stage_queries.h"
@@ -60,6 +61,10 @@ int cStageScene::CheckCondition(const cCondition& cond, cCharaBase* pSubject) {
     case COND_CHARA_VAR:
       if (!pSubject) return 0;
       return CompareCondition(cond.m_nCompare, ReadVar(pSubject->m_Vars, cond.m_nIndex), cond.m_nValue);
+    case COND_STATUS:
+      // The status condition stores its right-hand value into the record; the lists it is called
+      // on live in modifiable definitions.
+      return TestStatusCondition(const_cast<cCondition&>(cond), pSubject);
     case COND_STATUS2:
       return pSubject ? pSubject->TestStatusCondition2(cond) : 0;
     case COND_STATUS3:
@@ -67,7 +72,6 @@ int cStageScene::CheckCondition(const cCondition& cond, cCharaBase* pSubject) {
     case COND_DISTANCE:
       return pSubject ? pSubject->TestDistanceCondition(cond) : 0;
     default:
-      // The status condition (kind 4) comes with the flow engine; until then it does not hold.
       return 0;
   }
 }

@@ -43,8 +43,8 @@ cBlockCell* cStageScene::GetBlockCell(int nColumn, int nRow) {
   return &g_BlockMap[static_cast<std::size_t>(nIndex)];
 }
 
-void cStageScene::AddHitEffect(int /*nEffect*/, const DRECT& /*a*/, const DRECT& /*b*/, int /*nScale*/) {
-  // Hit effects are drawn objects; they join the effect list with the stage's drawing.
+void cStageScene::AddHitEffect(int nEffect, const DRECT& a, const DRECT& b, int nScale) {
+  m_Effects.emplace_back(nEffect, a, b, nScale);
 }
 
 cArray<cCharaBase*> cStageScene::Players() {

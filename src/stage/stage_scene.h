@@ -11,8 +11,14 @@
 #include <vector>
 
 #include "data/progress_data.h"
+#include "dd/dd_types.h"
+#include "objects/effect.h"
+#include "objects/effect_run.h"
+#include "objects/message.h"
+#include "objects/picture_param.h"
 #include "objects/shot.h"
 #include "scene/scene.h"
+#include "stage/screen_color.h"
 #include "stage/stage_context.h"
 #include "stage/stage_world.h"
 
@@ -33,6 +39,17 @@ struct SCENEIDS {
   int* pnScene = nullptr;
   int* pnNextScene = nullptr;
   int* pnPrevScene = nullptr;
+};
+
+// The request of a nested sub-loop: kind 0 game wait, 1 message, 2 effect, 3 picture, 4 extra
+// life; frames to wait before counting; end on decide (1) or after nFrames; the last always 0.
+struct MODALREQUEST {
+  int nKind = 0;
+  int nDelay = 0;
+  int bWaitDecide = 0;
+  int nFrames = 0;
+  int nLast = 0;
+  bool operator==(const MODALREQUEST&) const = default;
 };
 
 // The states of the stage scene, by index in the state table.
@@ -128,7 +145,10 @@ class cStageScene : public cScene, public cStageContext {
   int LoadBackgroundSurfaces();
   // The word-sheet pictures: 0 stage number, 1 second banner, 2 replay, 3 clear, 4 game over.
   void DrawBanner(int nKind);
-  void DrawMenu(int nTextList, int nLines);
+  // A system text list at the menu's position (x, y 272) and the cursor picture at the menu cursor.
+  void DrawMenu(int nTextList, int nLines, int x);
+  // System text 27, centred at y 456: the ranking entry waits for F3.
+  void DrawRankingHint();
   void DrawResultPanel();
   void ReleaseStageResources();
   int FinishStage();
@@ -137,7 +157,71 @@ class cStageScene : public cScene, public cStageContext {
   void ReleaseShownSurfaces();
   void ResetBackgroundOffsets();
   void SetPalette8();
+  // The darkness of player 0's sight into m_DarkSurface and m_LightSurface (nothing while the
+  // display is closed or player 0 has no light).
   void CreateDarkness();
+
+  // ---- Stage layers (stage_layers.cpp).
+  void ScrollBackgrounds();
+  void DrawBackgrounds(DDSURFACEDATA* lpTarget, int nLayer);
+  void DrawBlocks(DDSURFACEDATA* lpTarget, int nLayer);
+  void DrawPictures(DDSURFACEDATA* lpTarget, BYTE byLayer, int bNoAdvance);
+  void CreateDarkness(DDSURFACEDATA* lpDark, DDSURFACEDATA* lpLight);
+  void ClearPictures();
+  void ClearMessageSurfaces();
+  // After a lost device: the shot grid and the darkness drawn again when their surfaces came back
+  // empty (their content-lost marks cleared).
+  void RebuildLostSurfaces();
+
+  // ---- Status, time and screen colour (stage_status.cpp).
+  void DrawStatus(DDSURFACEDATA* lpTarget);
+  void DrawTimeLimit(DDSURFACEDATA* lpTarget, int bSound);
+  // Red, green, blue, strength in percent, mode (0 change, else return), time in tenths of a
+  // second, flash, flashes.
+  void SetScreenColor(int nRed, int nGreen, int nBlue, int nStrength, int nMode, int nTime, int bFlash,
+                      int nFlashes);
+  void UpdateScreenColor(int bFrozen);
+
+  // ---- Stage resources (stage_resources.cpp).
+  void LoadStageBitmaps();
+  void LoadSwords();
+  void LoadEffects();
+  void RebuildHudTiles();
+
+  // ---- Drawing of the frame (stage_draw.cpp).
+  // Step 1 of Draw: surfaces without a file that came back empty from a lost display, drawn again.
+  void RebuildLostContent();
+  // The objects of one draw layer (nPass 0..7), or all of them (nPass -1).
+  void DrawObjects(int bFreeze, int nPass);
+  // A shot's draw layer: the Z order of the character that launched it (0 when it is gone).
+  int ShotLayer(const cShot& shot) const;
+  void DrawEffects(int bFreeze);
+  void DrawMessages(int bFreeze);
+  void DrawCaption();
+  // The end of the player's death sequence: the replay restarts, a life is used (game over, the
+  // continue menu or the restart).
+  void AfterPlayerDeath();
+  // While set (the sub-loops), a character whose death has been shown stays in its lists; the
+  // next draw without it erases the character.
+  int m_bKeepDeadCharas = 0;
+
+  // ---- Screen effects (screen_effects.cpp): the handler of the running definition's kind; 1 ends.
+  void RunScreenEffect(int bFreeze);
+  int ScreenEffectNone(int bFreeze);
+  int ScreenEffectMove(int bFreeze);
+  int ScreenEffectShakeX(int bFreeze);
+  int ScreenEffectShakeY(int bFreeze);
+  int ScreenEffectSplitX(int bFreeze);
+  int ScreenEffectSplitY(int bFreeze);
+  int ScreenEffectWaveX(int bFreeze);
+  int ScreenEffectWaveY(int bFreeze);
+  int ScreenEffectBlink(int bFreeze);
+  int ScreenEffectRotate(int bFreeze);
+  int ScreenEffectCircle(int bFreeze);
+  int ScreenEffectZoom(int bFreeze);
+  int ScreenEffectLens(int bFreeze);
+  int ScreenEffectMosaic(int bFreeze);
+  cScreenEffectRun m_ScreenEffect;
 
   int m_bQuit = 0;  // a close arrived while a nested loop ran
   int m_nBannerTime = 0, m_nBanner2Time = 0;
@@ -259,6 +343,13 @@ class cStageScene : public cScene, public cStageContext {
 
   int m_nSavedState = 0, m_nSavedStep = 0;
   std::list<cShot> m_Shots;
+  std::list<cMessage> m_Messages;
+  std::list<cEffect> m_Effects;
+  std::list<cPictureParam> m_Pictures;
+  MODALREQUEST m_Modal;
+  SCREENCOLOR m_ScreenColor;
+  DDSURFACEDATA m_DarkSurface;   // the darkness around player 0's light
+  DDSURFACEDATA m_LightSurface;  // the light mask cut out of it
   cArray<OBJLIST> m_Groups;       // by team, 8 entries
   cArray<TEAMLIST> m_TeamShots;   // by team, 8 entries
   int m_bItemMessage = 0;
@@ -283,3 +374,6 @@ class cStageScene : public cScene, public cStageContext {
 
 // The stage-play scene behind g_pStageScene, or null (another stage context or none).
 cStageScene* StageScene();
+
+// One character of the draw: 1 when its death has been shown and it must be removed.
+int DrawCharaFrame(cChara& chara, int bFreeze);

@@ -292,6 +292,7 @@ void cStageScene::SetStage(int bRestart, int bBgmFromStart) {
   m_bAreaChara = AnySide(g_StageData.m_RemoveArea[0]) ? 1 : 0;
   m_bAreaSolid = AnySide(g_StageData.m_RemoveArea[1]) ? 1 : 0;
   m_bAreaItem = AnySide(g_StageData.m_RemoveArea[2]) ? 1 : 0;
+  m_ScreenEffect = cScreenEffectRun{};
   ReleaseShownSurfaces();
   m_HitSteps = BuildHitSchedule(g_StageData.m_nSubSteps, g_StageData.m_nTeamHitLevel);
   m_nRequest = 0;

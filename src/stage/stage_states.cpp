@@ -206,7 +206,7 @@ void cStageScene::StatePause() {
     return;
   }
   Draw(0, 1, 0, 1);
-  DrawMenu(19, nEntries);
+  DrawMenu(19, nEntries, g_nPauseMenuX);
 }
 
 void cStageScene::StateResult() {
@@ -247,7 +247,7 @@ void cStageScene::StateResult() {
     for (const int nPos : m_RankPos) nEntered += nPos != -1 ? 1 : 0;
     if (nEntered > 0 && (nRankMode == 0 || nRankMode == 1)) {
       Draw(0, 1, 0, 0);
-      DrawMenu(27, 1);
+      DrawRankingHint();
     } else {
       Draw(0, 1, 0, 1);
     }
@@ -287,7 +287,7 @@ void cStageScene::StateContinue() {
     return;
   }
   Draw(0, 1, 0, 1);
-  DrawMenu(22, 2);
+  DrawMenu(22, 2, g_nContinueMenuX);
 }
 
 void cStageScene::StateGameOver() {

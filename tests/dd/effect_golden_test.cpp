@@ -21,31 +21,6 @@ std::uint32_t Sprite(int x, int y) {
   return static_cast<std::uint32_t>(1 + (y / 4) * 32 + (x / 3) % 8 * 4);
 }
 
-// The picture of a surface as XRGB, whatever the mode stores.
-XrgbPicture Xrgb(DDSURFACEDATA* lpSD, int w, int h) {
-  XrgbPicture out{w, h, {}};
-  const PixelReader reader(lpSD);
-  const bool bD3D = DDIsD3D();
-  const plat::PixelFormat format = bD3D ? D3DPixelFormat(lpSD->lpDT->lpSurface->Desc().Format) : plat::PixelFormat{};
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t raw = reader.Raw(x, y);
-      std::uint32_t rgb = raw & 0xFFFFFFu;
-      if (bD3D) {
-        rgb = plat::UnpackXrgb(format, raw);
-      } else if (g_DDState.nBpp == 8) {
-        const plat::PALETTEENTRY& e = g_Palette[raw & 0xFF];
-        rgb = plat::MakeXrgb(e.peRed, e.peGreen, e.peBlue);
-      } else if (g_DDState.nBpp == 16) {
-        const DDPIXELMASKS& m = g_PixelMasks;
-        auto wide = [&](int shift, int mask) { return static_cast<std::uint8_t>(((raw >> shift) & mask) * 255 / mask); };
-        rgb = plat::MakeXrgb(wide(m.nRShift, m.nRMask), wide(m.nGShift, m.nGMask), wide(m.nBShift, m.nBMask));
-      }
-      out.pixels.push_back(rgb);
-    }
-  return out;
-}
-
 using Effect = std::function<void(DDSURFACEDATA* dst, DDSURFACEDATA* src, const BYTE* table)>;
 
 class EffectGoldenTest : public DisplayTest {};
@@ -75,7 +50,7 @@ TEST_P(EffectGoldenTest, EachEffectMatchesItsGolden) {
       draw(dst, src, table.data());
       std::string golden = std::string(name) + "_" + GetParam().name;
       if (IsD3D()) golden += bSoftware ? "_software" : "_quad";
-      EXPECT_TRUE(MatchesGolden("dd", golden, Xrgb(dst, kDstW, kDstH)));
+      EXPECT_TRUE(MatchesGolden("dd", golden, SurfacePicture(dst, kDstW, kDstH)));
     }
   }
 }

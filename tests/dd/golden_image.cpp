@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "dd/dd_blit.h"
+#include "paint_fixture.h"
+
 namespace qmtest {
 
 namespace {
@@ -82,6 +85,30 @@ bool WritePng(const std::string& path, const XrgbPicture& picture) {
   }
   WritePng((OutputFolder() / suite / (name + ".actual.png")).string(), actual);
   return ::testing::AssertionFailure() << name << ": " << why.str();
+}
+
+XrgbPicture SurfacePicture(DDSURFACEDATA* lpSD, int w, int h) {
+  XrgbPicture out{w, h, {}};
+  const PixelReader reader(lpSD);
+  const bool bD3D = DDIsD3D();
+  const plat::PixelFormat format = bD3D ? D3DPixelFormat(lpSD->lpDT->lpSurface->Desc().Format) : plat::PixelFormat{};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t raw = reader.Raw(x, y);
+      std::uint32_t rgb = raw & 0xFFFFFFu;
+      if (bD3D) {
+        rgb = plat::UnpackXrgb(format, raw);
+      } else if (g_DDState.nBpp == 8) {
+        const plat::PALETTEENTRY& e = g_Palette[raw & 0xFF];
+        rgb = plat::MakeXrgb(e.peRed, e.peGreen, e.peBlue);
+      } else if (g_DDState.nBpp == 16) {
+        const DDPIXELMASKS& m = g_PixelMasks;
+        auto wide = [&](int shift, int mask) { return static_cast<std::uint8_t>(((raw >> shift) & mask) * 255 / mask); };
+        rgb = plat::MakeXrgb(wide(m.nRShift, m.nRMask), wide(m.nGShift, m.nGMask), wide(m.nBShift, m.nBMask));
+      }
+      out.pixels.push_back(rgb);
+    }
+  return out;
 }
 
 }  // namespace qmtest

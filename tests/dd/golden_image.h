@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct DDSURFACEDATA;
+
 namespace qmtest {
 
 struct XrgbPicture {
@@ -20,6 +22,9 @@ struct XrgbPicture {
 // False with an empty picture when the file cannot be read as a PNG.
 bool ReadPng(const std::string& path, XrgbPicture& out);
 bool WritePng(const std::string& path, const XrgbPicture& picture);
+
+// The picture of a surface (its top-left w x h) as XRGB, whatever the open mode stores.
+XrgbPicture SurfacePicture(DDSURFACEDATA* lpSD, int w, int h);
 
 ::testing::AssertionResult MatchesGolden(const std::string& suite, const std::string& name,
                                          const XrgbPicture& actual);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dd/dd_blit.h"
 #include "dd/dd_device.h"
 #include "dd/dd_palette.h"
 #include "dd/dd_surface.h"

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/key_input.h"
@@ -54,7 +56,8 @@ class CharaTest : public logtest::LogFixture {
       g_CharaEffectParam[static_cast<std::size_t>(i)].nStart = 10 + i;
       g_CharaEffectParamRev[static_cast<std::size_t>(i)].nStart = 20 + i;
     }
-    for (CmdExecFunc& f : g_pfnCmdExec) f = nullptr;
+    for (int i = 0; i < CMD_COUNT; ++i) m_SavedExec[i] = std::exchange(g_pfnCmdExec[i], nullptr);
+    for (int i = 0; i < CMD_COUNT; ++i) m_SavedInit[i] = std::exchange(g_pfnCmdInit[i], nullptr);
     g_ExecLog.clear();
     stage.m_Players.push_back(&player);
     player.m_nFaction = 0;
@@ -66,7 +69,8 @@ class CharaTest : public logtest::LogFixture {
     g_CharaEffectParamRev = m_SavedEffectsRev;
     g_LiveProgress.m_nStageScore = m_nSavedScore;
     g_SystemData.m_bRetriggerFlows = m_bSavedRetrigger;
-    for (CmdExecFunc& f : g_pfnCmdExec) f = nullptr;
+    for (int i = 0; i < CMD_COUNT; ++i) g_pfnCmdExec[i] = m_SavedExec[i];
+    for (int i = 0; i < CMD_COUNT; ++i) g_pfnCmdInit[i] = m_SavedInit[i];
     logtest::LogFixture::TearDown();
   }
 
@@ -86,6 +90,8 @@ class CharaTest : public logtest::LogFixture {
   cArray<CHARAEFFECTPARAM> m_SavedEffects;
   cArray<CHARAEFFECTPARAM> m_SavedEffectsRev;
   int m_nSavedScore = 0;
+  std::array<CmdExecFunc, CMD_COUNT> m_SavedExec{};
+  std::array<CmdInitFunc, CMD_COUNT> m_SavedInit{};
   int m_bSavedRetrigger = 0;
 };
 
@@ -257,6 +263,7 @@ TEST_F(CharaTest, AnimationCuesEndTheirLeadInWhenTheCommandStarts) {
       {"lead-in shorter", {3, 2}, {0, 0}, 1, {1}, 2, 24, 0, 6, 12, 1},
       {"lead-in longer: frames skipped", {1, 2}, {0, 0}, 1, {3}, 2, 0, 12, 6, 12, 1},
       {"an alongside command takes no time", {4, 1, 2}, {1, 0, 0}, 1, {1}, 2, 0, 0, 6, 12, 1},
+      {"alongside byte 2 takes no time either", {4, 1, 2}, {2, 0, 0}, 1, {1}, 2, 0, 0, 6, 12, 1},
       {"first command: the whole lead-in is skipped", {5}, {0}, 1, {2}, 3, 0, 12, 0, 30, 1},
       {"a sword holds no frame", {1, 2}, {0, 0}, CMD_SWORD, {}, 1, 6, 0, 0, 12, 0},
       {"a jump holds no frame", {1, 2}, {0, 0}, CMD_JUMP, {1}, 1, 0, 0, 6, 12, 0},
@@ -895,7 +902,7 @@ TEST_F(CharaTest, ABeforeStageFlowRunsItsInstantCommandsOnce) {
 TEST_F(CharaTest, ACommandOfDurationDRunsItsHandlerDTimes) {
   for (CmdExecFunc& f : g_pfnCmdExec) f = RecordExec;
   cCommandData command;
-  command.m_nKind = 5;
+  command.m_nKind = CMD_WAIT;
   for (int d : {0, 1, 4}) {
     cCmdRun cmd;
     cmd.m_lpCommand = &command;

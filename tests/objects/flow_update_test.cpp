@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ class FlowUnderTest {
       cCommandData& command = m_Def.m_Commands.emplace_back();
       command.m_nKind = static_cast<signed char>(c.nKind);
       command.m_bAlongside = static_cast<signed char>(c.nAlongside);
+      // Both blocks, so the dispatch runs the trace handler of every kind.
+      command.m_pMove = std::make_shared<cEdMove>();
+      command.m_pShot = std::make_shared<cEdShot>();
       if (c.nMessageMode >= 0) {
         command.m_Params.assign(10, 0);
         command.m_Params[6] = c.nMessageMode;
@@ -111,7 +115,7 @@ TEST_F(FlowUpdateTest, SubStepsRunAlongsideAndSequentialCommandsInOrder) {
       {"a last alongside command ends the flow when it runs out", {{1, 1}, {2, 3, 1}}, "1=0 | 2=0 | 2=0 | 2=1"},
       {"a last alongside command after a running one", {{1, 4, 1}, {2, 1}, {3, 2, 1}},
        "1 2=0 | 1 3=0 | 1 3=1"},
-      {"alongside byte 2 is sequential", {{1, 2, 2}, {2, 1}}, "1=0 | 1=0 | 2=1"},
+      {"alongside byte 2 runs alongside", {{1, 2, 2}, {2, 1}}, "1 2=1"},
   };
   for (const Case& c : cases) {
     FlowUnderTest flow(c.cmds);

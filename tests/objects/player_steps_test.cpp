@@ -508,7 +508,9 @@ TEST_F(PlayerTest, DeathCarryingAStageClearingItemLeavesTheLinks) {
     player.m_Followers.push_back(&chara);
     cItemData def;
     def.m_nGraphicNumber = 1;
-    def.m_Commands.emplace_back().m_nKind = static_cast<signed char>(nKind);
+    cCommandData& command = def.m_Commands.emplace_back();
+    command.m_nSet = 1;  // an item command
+    command.m_nKind = static_cast<signed char>(nKind);
     chara.m_Item.Create(9, def, 1);
     g_ItemTrace.clear();
     const int nResult = chara.Die();

@@ -1,6 +1,7 @@
 // A character for object tests: records its Update calls and can run a check inside them.
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "objects/chara_base.h"
@@ -21,7 +22,9 @@ class TestChara : public cCharaBase {
   cItem* m_pCarried = nullptr;  // handed to the stage's item service, never read here
 };
 
-// A flow definition of a trigger with commands of the given kinds (time 1/10 s each).
+// A flow definition of a trigger with commands of the given kinds (time 1/10 s each). Each
+// command carries a movement and a launch block of their defaults, so the dispatch runs whatever
+// handler a kind's slot holds.
 inline cFlowData MakeFlow(int nTrigger, const std::vector<int>& kinds, int nAlongside = 0) {
   cFlowData flow;
   flow.m_nTrigger = static_cast<signed char>(nTrigger);
@@ -30,6 +33,8 @@ inline cFlowData MakeFlow(int nTrigger, const std::vector<int>& kinds, int nAlon
     command.m_nKind = static_cast<signed char>(kind);
     command.m_nTime = 1;
     command.m_bAlongside = static_cast<signed char>(nAlongside);
+    command.m_pMove = std::make_shared<cEdMove>();
+    command.m_pShot = std::make_shared<cEdShot>();
   }
   return flow;
 }

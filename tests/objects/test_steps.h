@@ -17,15 +17,17 @@
 
 namespace objtest {
 
-// Saves both handler tables, clears them and puts them back at the end.
+// Saves the handler tables, clears the command tables and puts them all back at the end.
 class HandlerTables {
  public:
   HandlerTables() {
     for (int i = 0; i < CMD_COUNT; ++i) m_Cmd[i] = std::exchange(g_pfnCmdExec[i], nullptr);
+    for (int i = 0; i < CMD_COUNT; ++i) m_Init[i] = std::exchange(g_pfnCmdInit[i], nullptr);
     for (int i = 0; i < ITEMCMD_COUNT; ++i) m_Item[i] = g_pfnItemCmd[i];
   }
   ~HandlerTables() {
     for (int i = 0; i < CMD_COUNT; ++i) g_pfnCmdExec[i] = m_Cmd[i];
+    for (int i = 0; i < CMD_COUNT; ++i) g_pfnCmdInit[i] = m_Init[i];
     for (int i = 0; i < ITEMCMD_COUNT; ++i) g_pfnItemCmd[i] = m_Item[i];
   }
   HandlerTables(const HandlerTables&) = delete;
@@ -33,6 +35,7 @@ class HandlerTables {
 
  private:
   std::array<CmdExecFunc, CMD_COUNT> m_Cmd{};
+  std::array<CmdInitFunc, CMD_COUNT> m_Init{};
   std::array<ItemCmdFunc, ITEMCMD_COUNT> m_Item{};
 };
 

@@ -9,6 +9,7 @@
 #include "data/system_data.h"
 #include "dd/dd_blit.h"
 #include "dd/dd_font.h"
+#include "dd/golden_image.h"
 #include "dd/paint_fixture.h"
 #include "scene/scene.h"
 
@@ -55,6 +56,13 @@ class PlayerFileDrawingTest : public DisplayTest {
     for (int v : px.PalNums(x0, y0, w, h)) n += v == nColour ? 1 : 0;
     return n;
   }
+  // In Direct3D 32 and DirectDraw 8 the whole picture is also compared with its golden (before a
+  // PixelReader locks it).
+  ::testing::AssertionResult MatchesGoldenInItsMode(const std::string& strName, DDSURFACEDATA* dst, int w, int h) {
+    const std::string strMode = GetParam().name;
+    if (strMode != "D3D32" && strMode != "DD8") return ::testing::AssertionSuccess();
+    return MatchesGolden("scene", strName + "_" + strMode, SurfacePicture(dst, w, h));
+  }
   void EnableGenres(std::vector<unsigned char> genres) {
     cModeRanking& m = g_SystemData.m_ModeRanking.At(0);
     m.m_bEnabled = 1;
@@ -74,6 +82,7 @@ TEST_P(PlayerFileDrawingTest, SlotRowsShowNumberAndTimeOrDamage) {
   list.At(2).bUsed = list.At(2).bDamaged = 1;
   DDSURFACEDATA* dst = MakeSurface(400, 80, 0, kFill);
   DrawSaveSlotList(dst, 10, 10, list, 0, 4);  // one row past the list's end
+  EXPECT_TRUE(MatchesGoldenInItsMode("slot_rows", dst, 400, 80));
   const PixelReader px(dst);
   for (int r = 0; r < 3; ++r) {
     SCOPED_TRACE(r);
@@ -112,6 +121,7 @@ TEST_P(PlayerFileDrawingTest, RankingWindowMarkerAndHint) {
     EnableGenres(c.genres);
     DDSURFACEDATA* dst = MakeSurface(300, 400, 0, kFill);
     DrawRanking(table, dst, 0, 0, 0, c.nMarked);
+    EXPECT_TRUE(MatchesGoldenInItsMode(c.bHint ? "ranking_hint" : "ranking_marker", dst, 300, 400));
     const PixelReader px(dst);
     EXPECT_EQ(Count(px, 0, 16, 16, 16, kMarker) > 0, c.nMarked == 0);
     EXPECT_GT(Count(px, 64, 16, 32, 16, kText), 5) << "the name of line 0";
@@ -127,6 +137,7 @@ TEST_P(PlayerFileDrawingTest, ResultPanelRowsForTheShownGenresAndAMarkerPerPosit
   const int shown[5] = {1, 0, 1, 0, 0};
   DDSURFACEDATA* dst = MakeSurface(400, 120, 0, kFill);
   DrawResultPanel(dst, 20, 20, {3, -1, 0, -1, -1}, shown, progress);
+  EXPECT_TRUE(MatchesGoldenInItsMode("result_panel", dst, 400, 120));
   const PixelReader px(dst);
   EXPECT_GT(Count(px, 36, 20, 32, 16, kText), 5) << "row 0: the score's name";
   EXPECT_GT(Count(px, 36, 36, 16, 16, kText), 1) << "row 1: the clear time's name";

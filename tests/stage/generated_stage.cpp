@@ -92,7 +92,7 @@ cCharaData Hero(int x, int y, int nHP) {
 }
 
 // A walker of a team that hurts what it touches; solid ones carry others.
-cCharaData Walker(int nTeam, int x, int y, int nFacing, int nActiveRange, bool bSolid) {
+cCharaData Walker(int nTeam, int x, int y, int nFacing, int nActiveRange, bool bSolid, bool bFlows) {
   cCharaData c;
   c.m_strName = bSolid ? "lift" : "walker";
   c.m_nFaction = CHARA_FACTION_COMPUTER;
@@ -108,7 +108,7 @@ cCharaData Walker(int nTeam, int x, int y, int nFacing, int nActiveRange, bool b
   c.m_bBlockChara = bSolid ? 1 : 0;
   c.m_nActiveRange = static_cast<signed char>(nActiveRange);
   c.m_nCarriedItem = -1;
-  c.m_Flows.push_back(AlwaysFlow({Move(CMD_MOVE_GROUND, DIR_FRONT, bSolid ? 5 : 10, 10)}));
+  if (bFlows) c.m_Flows.push_back(AlwaysFlow({Move(CMD_MOVE_GROUND, DIR_FRONT, bSolid ? 5 : 10, 10)}));
   c.m_nX = static_cast<short>(x);
   c.m_nY = static_cast<short>(y);
   return c;
@@ -180,10 +180,10 @@ cStageData MakeGeneratedStage(const GeneratedStageOptions& o) {
     const int nTeam = 1 + (i % 2);
     const int x = 5 + (i / 2) % (o.nWidth - 8) + (i % 2);
     const int y = kGroundRow - 1 - (i / (2 * (o.nWidth - 8))) % 8;
-    s.m_vCharas.push_back(Walker(nTeam, x, y, nTeam == 1 ? 1 : 0, o.nActiveRange, false));
+    s.m_vCharas.push_back(Walker(nTeam, x, y, nTeam == 1 ? 1 : 0, o.nActiveRange, false, o.bWalkerFlows));
   }
   for (int i = 0; i < o.nSolids; ++i) {
-    s.m_vCharas.push_back(Walker(1 + (i % 2), 10 + 12 * i, kGroundRow - 1, i % 2, o.nActiveRange, true));
+    s.m_vCharas.push_back(Walker(1 + (i % 2), 10 + 12 * i, kGroundRow - 1, i % 2, o.nActiveRange, true, o.bWalkerFlows));
   }
   for (int i = 0; i < o.nItems; ++i) s.m_vItems.push_back(Item(3 + 4 * i, kGroundRow - 2));
   s.NormalizeStage();

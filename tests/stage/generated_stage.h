@@ -17,6 +17,7 @@ struct GeneratedStageOptions {
   int nHitCheckLevel = 2;
   int nTeamHitLevel = 0;
   int nHeroHP = 5;
+  bool bWalkerFlows = true;  // false: the computer characters get no flows and stand still
 };
 
 // A whole stage record (kind tables filled, normalised), ready for play.

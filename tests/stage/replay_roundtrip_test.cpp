@@ -1,19 +1,18 @@
 // Record a run, then replay it from the file: every play frame must come out the same. These runs
 // need the whole stage world (collision, hits, spawning).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 
-#include "data/progress_data.h"
-#include "data/system_data.h"
 #include "stage/generated_stage.h"
 #include "stage/headless_driver.h"
-#include "data/replay_data.h"
+#include "stage/recorded_run.h"
 #include "stage/stage_scene.h"
 
 namespace {
+
+using stagetest::RunResult;
+using stagetest::TempDir;
 
 constexpr int kFrames = 10000;
 // The frame whose word is changed: 5000, or the middle of a recorded attempt that ended sooner.
@@ -37,39 +36,6 @@ std::vector<cInputWords> RandomWords(unsigned nSeed, int nFrames) {
   return words;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char sz[] = "/tmp/qm-replay-XXXXXX";
-    if (::mkdtemp(sz)) m_strPath = sz;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(m_strPath, ec);
-  }
-  std::string File(const char* szName) const { return m_strPath + "/" + szName; }
-
- private:
-  std::string m_strPath;
-};
-
-struct RunResult {
-  std::vector<std::uint64_t> hashes;
-  cStateRecord captured;  // the record of the frame asked for
-  std::vector<std::string> trace;
-};
-
-void Prepare() {
-  stagetest::UseDefaultDatabase();
-  g_SystemData.m_bRecordReplay = 1;
-  g_LiveProgress = cProgressData{};
-  g_LiveProgress.m_nStartLives = 3;
-  g_Replay = cReplayData{};
-  g_ReplayProgress = cProgressData{};
-  g_PrevReplay = cReplayData{};
-  g_PrevReplayProgress = cProgressData{};
-}
-
 stagetest::GeneratedStageOptions RoundTripStage() {
   stagetest::GeneratedStageOptions o;
   o.nWidth = 80;
@@ -81,43 +47,12 @@ stagetest::GeneratedStageOptions RoundTripStage() {
   return o;
 }
 
-// Plays until kFrames play frames, a clear or a death (the current replay then holds that
-// attempt), collecting every play frame's hash.
-void RunUntilEnd(cHeadlessDriver& driver, int nFrames, int nCapture, RunResult& out) {
-  driver.SetRecordHook([&out, nCapture](int nFrame, const cStateRecord& record) {
-    if (nFrame == nCapture) out.captured = record;
-  });
-  while (driver.PlayFrames() < nFrames && driver.Steps() < nFrames + 1000 && !driver.CloseRequested()) {
-    driver.Step();
-    if (driver.Outcome() != ePlayOutcome::None) break;
-  }
-  out.hashes = driver.Hashes();
-  out.trace = driver.TraceLines();
-}
-
 RunResult Record(const std::vector<cInputWords>& words, const std::string& strReplay, int nCapture) {
-  Prepare();
-  RunResult result;
-  cHeadlessDriver driver(424242);
-  driver.UseStage(stagetest::MakeGeneratedStage(RoundTripStage()));
-  driver.SetScript(words);
-  driver.Start(eDriverMode::Free);
-  RunUntilEnd(driver, kFrames, nCapture, result);
-  std::string strError;
-  EXPECT_TRUE(driver.SaveCurrentReplay(strReplay, strError)) << strError;
-  EXPECT_EQ(g_Replay.m_nRandomSeed, 424242);
-  return result;
+  return stagetest::RecordRun(stagetest::MakeGeneratedStage(RoundTripStage()), words, kFrames, strReplay, nCapture);
 }
 
 RunResult Replay(const std::string& strReplay, int nFrames, int nCapture) {
-  Prepare();
-  RunResult result;
-  cHeadlessDriver driver(1);  // another clock: the seed comes from the file
-  std::string strError;
-  EXPECT_TRUE(driver.LoadReplayFile(strReplay, strError)) << strError;
-  driver.Start(eDriverMode::Replay);
-  RunUntilEnd(driver, nFrames, nCapture, result);
-  return result;
+  return stagetest::ReplayRun(strReplay, nFrames, nCapture);
 }
 
 TEST(ReplayRoundTrip, ReplayFromTheFileRepeatsEveryFrame) {

@@ -63,11 +63,11 @@ TEST(StageConditions, ComparisonsOfEachVariableKind) {
   EXPECT_EQ(f.m_Scene.CheckCondition(MakeCondition(COND_CHARA_VAR, 4, 0, 100), nullptr), 0);
 }
 
-// The status kind comes with the flow engine and does not hold yet; unknown kinds never hold.
-TEST(StageConditions, UnknownAndLaterKindsAreFalse) {
+// Unknown kinds never hold.
+TEST(StageConditions, UnknownKindsAreFalse) {
   StageFixture f;
   cChara& chara = f.AddChara(400, 400, 16, 16);
-  for (int nKind : {0, 4, 8, -1, 127}) {
+  for (int nKind : {0, 8, -1, 127}) {
     EXPECT_EQ(f.m_Scene.CheckCondition(MakeCondition(nKind, 0, COND_CMP_EQUAL, 0), &chara), 0) << nKind;
   }
 }

@@ -4,6 +4,7 @@
 # CASE exits:      the exit codes and messages of refused runs
 # CASE repeatable: the same input and seed give the same bytes; another seed another run
 # CASE lands:      the hero falls, lands (vy 0) and the run ends with its result line
+# CASE frames:     the chosen frames in each display mode as binary PPM files; the same hashes
 make_project=$1
 inspect=$2
 case_name=$3
@@ -55,6 +56,10 @@ exits)
   expect 1 "database cannot be loaded" "$d/empty" "$d/p/$stage"
   expect 1 "no such stage file" "$d/p" data/stg4/none.stg4_000
   expect 1 "cannot be loaded" "$d/p" "$d/good.txt"
+  expect 2 "--display takes" "$d/p" "$stage" --display d3d8
+  expect 2 "go together" "$d/p" "$stage" --display dd8 --ppm "$d/f"
+  expect 2 "go together" "$d/p" "$stage" --ppm "$d/f" --ppm-frames 1
+  expect 2 "--ppm-frames takes" "$d/p" "$stage" --display dd8 --ppm "$d/f" --ppm-frames 1,,2
   expect 0 "" "$d/p" "$stage" --frames 3 --input "$d/good.txt"
   [ "$(wc -l <"$d/out")" -le 4 ] || { echo "more than 3 frames and the result" >&2; fail=1; }
   tail -n 1 "$d/out" | grep -q '^{"result": "[a-z ]*", "frames": [0-9]*, "cause": ".*"}$' ||
@@ -79,6 +84,21 @@ lands)
        END { exit !(fell && landed && landed > fell) }' "$d/out" ||
     { echo "the hero did not fall and land" >&2; head -n 5 "$d/out" >&2; fail=1; }
   tail -n 1 "$d/out" | grep -q '^{"result": ' || { echo "no result line" >&2; fail=1; }
+  ;;
+frames)
+  "$inspect" play "$d/p" "$stage" --frames 3 >"$d/plain" || fail=1
+  for mode in d3d16 d3d32 dd8 dd16 dd32; do
+    "$inspect" play "$d/p" "$stage" --frames 3 --display $mode --ppm "$d/$mode-" --ppm-frames 1,3 >"$d/out" ||
+      { echo "$mode: the run failed" >&2; fail=1; }
+    cmp -s "$d/plain" "$d/out" || { echo "$mode: drawing changed the run" >&2; fail=1; }
+    for frame in 1 3; do
+      f="$d/$mode-$frame.ppm"
+      [ "$(head -c 15 "$f" 2>/dev/null)" = "$(printf 'P6\n640 480\n255\n')" ] ||
+        { echo "$mode: $f lacks its PPM header" >&2; fail=1; }
+      [ "$(wc -c <"$f" 2>/dev/null)" -eq 921615 ] || { echo "$mode: $f is not 640 x 480" >&2; fail=1; }
+    done
+    [ -e "$d/$mode-2.ppm" ] && { echo "$mode: frame 2 was written" >&2; fail=1; }
+  done
   ;;
 *)
   echo "unknown case $case_name" >&2

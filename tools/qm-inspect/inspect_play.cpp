@@ -1,5 +1,6 @@
 #include "inspect_play.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "data/progress_data.h"
+#include "inspect_display.h"
 #include "inspect_media.h"
 #include "platform/text/sjis.h"
 #include "stage/headless_driver.h"
@@ -29,12 +31,16 @@ struct PlayArgs {
   std::string strInput;
   int nFrames = kDefaultFrames;
   unsigned nSeed = 0;
+  const cDisplayMode* pDisplay = nullptr;
+  std::string strPpmPrefix;
+  std::vector<int> PpmFrames;
 };
 
 int BadArguments(const char* szWhy) {
   std::fprintf(stderr,
                "qm-inspect play: %s\n"
-               "usage: qm-inspect play PROJECT-FOLDER STAGE-FILE [--frames N] [--input FILE] [--seed S]\n",
+               "usage: qm-inspect play PROJECT-FOLDER STAGE-FILE [--frames N] [--input FILE] [--seed S]\n"
+               "       [--display MODE [--ppm PREFIX --ppm-frames N,N...]]\n",
                szWhy);
   return 2;
 }
@@ -51,6 +57,23 @@ bool ParseDecimal(const char* sz, unsigned long long nMin, unsigned long long nM
   if (n < nMin) return false;
   nOut = n;
   return true;
+}
+
+// "N,N,..." of play-frame numbers.
+bool ParseFrameList(const std::string& strList, std::vector<int>& frames) {
+  std::size_t nStart = 0;
+  while (nStart <= strList.size()) {
+    const std::size_t nComma = std::min(strList.find(',', nStart), strList.size());
+    unsigned long long n = 0;
+    if (!ParseDecimal(strList.substr(nStart, nComma - nStart).c_str(), 1, 1000000000ull, n)) return false;
+    frames.push_back(static_cast<int>(n));
+    nStart = nComma + 1;
+  }
+  return true;
+}
+
+bool IsPpmFrame(const PlayArgs& args, int nFrame) {
+  return std::find(args.PpmFrames.begin(), args.PpmFrames.end(), nFrame) != args.PpmFrames.end();
 }
 
 // 0 when the arguments are whole, else the exit code (the reason printed).
@@ -75,11 +98,22 @@ int ParseArgs(int argc, char** argv, PlayArgs& args) {
       args.nSeed = static_cast<unsigned>(n);
     } else if (strArg == "--input") {
       args.strInput = szValue;
+    } else if (strArg == "--display") {
+      args.pDisplay = FindDisplayMode(szValue);
+      if (!args.pDisplay) return BadArguments((std::string("--display takes one of ") + DisplayModeNames()).c_str());
+    } else if (strArg == "--ppm") {
+      args.strPpmPrefix = szValue;
+    } else if (strArg == "--ppm-frames") {
+      if (!ParseFrameList(szValue, args.PpmFrames))
+        return BadArguments("--ppm-frames takes play-frame numbers from 1 to 1000000000, comma-separated");
     } else {
       return BadArguments(("unknown option " + strArg).c_str());
     }
   }
   if (positional.size() != 2) return BadArguments("a project folder and a stage file are needed");
+  if ((!args.strPpmPrefix.empty() || !args.PpmFrames.empty()) &&
+      (!args.pDisplay || args.strPpmPrefix.empty() || args.PpmFrames.empty()))
+    return BadArguments("--ppm and --ppm-frames go together, with --display");
   args.strProject = positional[0];
   args.strStage = positional[1];
   return 0;
@@ -183,18 +217,14 @@ void ReportEarlyEnd(const cHeadlessDriver& driver) {
   }
 }
 
-}  // namespace
-
-int InspectPlay(int argc, char** argv) {
-  PlayArgs args;
-  if (const int nExit = ParseArgs(argc, argv, args); nExit != 0) return nExit;
-  std::vector<cInputWords> words;
-  if (const int nExit = ReadInput(args, words); nExit != 0) return nExit;
+// The run itself; the display, when asked for, is opened after the project is loaded and closed
+// by the caller once the driver and its scene are gone.
+int RunPlay(const PlayArgs& args, std::vector<cInputWords> words) {
   const std::string strStage = StagePath(args);
-
   cHeadlessDriver driver(args.nSeed);
   std::string strError;
-  if (!driver.LoadProject(args.strProject, strError) || !driver.LoadStageFile(strStage, strError)) {
+  if (!driver.LoadProject(args.strProject, strError) || !driver.LoadStageFile(strStage, strError) ||
+      (args.pDisplay && !OpenInspectDisplay(*args.pDisplay, strError))) {
     std::fprintf(stderr, "qm-inspect play: %s\n", strError.c_str());
     return 1;
   }
@@ -206,10 +236,29 @@ int InspectPlay(int argc, char** argv) {
     driver.Step();
     if (driver.PlayFrames() == nBefore) continue;
     PrintFrame(driver);
+    if (IsPpmFrame(args, driver.PlayFrames())) {
+      const std::string strPath = args.strPpmPrefix + std::to_string(driver.PlayFrames()) + ".ppm";
+      if (!WriteBackBufferPpm(strPath, strError)) {
+        std::fprintf(stderr, "qm-inspect play: %s\n", strError.c_str());
+        return 1;
+      }
+    }
     if (driver.Outcome() != ePlayOutcome::None) break;
   }
   if (driver.CloseRequested() || driver.PlayFrames() < args.nFrames) ReportEarlyEnd(driver);
   std::printf("{\"result\": \"%s\", \"frames\": %d, \"cause\": %s}\n", ResultName(driver.Outcome()),
               driver.PlayFrames(), Quoted(driver.OutcomeCause()).c_str());
   return 0;
+}
+
+}  // namespace
+
+int InspectPlay(int argc, char** argv) {
+  PlayArgs args;
+  if (const int nExit = ParseArgs(argc, argv, args); nExit != 0) return nExit;
+  std::vector<cInputWords> words;
+  if (const int nExit = ReadInput(args, words); nExit != 0) return nExit;
+  const int nExit = RunPlay(args, std::move(words));
+  CloseInspectDisplay();
+  return nExit;
 }

@@ -1,4 +1,4 @@
-#include "game/frame_palette.h"
+#include "scene/frame_palette.h"
 
 #include <gtest/gtest.h>
 
