@@ -1,6 +1,5 @@
-// Calls of stage play into parts that come later: the reload of the stage file. The drawing,
-// clear, ranking-entry and sub-loop members of cStageScene (stage_later.cpp) are neutral too until
-// their parts arrive.
+// Calls of stage play into parts that come later: the reload of the stage file. The clear and
+// ranking-entry members of cStageScene (stage_later.cpp) are neutral too until their parts arrive.
 #pragma once
 #include <string>
 
