@@ -19,6 +19,8 @@ constexpr int SaturateToInt(std::int64_t n) {
   return static_cast<int>(n);
 }
 
+// sqrt(2), the stage's start-up value of the screen and character effects.
+inline constexpr double kSqrt2 = 1.4142135623730951;
 // 1 / sqrt(2) as set at start-up (1/std::sqrt(2.0) is one unit in the last place off).
 inline constexpr double kInvSqrt2 = 0.7071067811865476;
 // Degrees -> radians: the two values the formulas use (pi / 180 written two ways).

@@ -13,7 +13,6 @@
 
 namespace {
 
-inline constexpr double kSqrt2 = 1.4142135623730951;
 inline constexpr DWORD kKeyed = 1;
 
 DDSURFACEDATA* Work() { return &g_SystemSurface[kCellWorkSurface]; }

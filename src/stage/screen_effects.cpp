@@ -19,7 +19,6 @@ constexpr int kScreenH = 480;
 constexpr int kWorkSurface = 67;     // W: 640 x 480, colour-keyed
 constexpr int kWorkSysSurface = 68;  // Ws: its system-memory partner
 constexpr DWORD kClearColour = 16;
-constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kZoomPerPixel = 0.0015625;  // 1 / 640
 
 using HANDLER = int (cStageScene::*)(int);
