@@ -257,6 +257,7 @@ void cProgressData::SaveStageStart() {
   m_SavedVariable = m_Variable;
   m_nSavedLives = m_nLives;
   m_nSavedScore = m_nScore;
+  for (int i = 0; i < 4; ++i) m_nSavedRunTotal[i] = m_nRunTotal[i];
 }
 
 void cProgressData::RestoreStageStart(int bAll, int nPlayMode, int bStartFilePlay) {
@@ -264,6 +265,7 @@ void cProgressData::RestoreStageStart(int bAll, int nPlayMode, int bStartFilePla
     m_Variable = m_SavedVariable;
     m_nLives = m_nSavedLives;
     m_nScore = m_nSavedScore;
+    for (int i = 0; i < 4; ++i) m_nRunTotal[i] = m_nSavedRunTotal[i];
     return;
   }
   int bRestore = 1;

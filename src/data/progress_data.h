@@ -119,9 +119,10 @@ class cProgressData : public cRecord {
 
   // ---- operations of a run ----
 
-  // The stage-start copies: the variables, the lives and the run's score.
+  // The stage-start copies: the variables, the lives, the run's score and its run totals.
   void SaveStageStart();
-  // bAll (a retry, a replay's end or miss): the variables, lives and score of the stage start.
+  // bAll (a retry, a replay's end or miss): the variables, lives, score and run totals of the
+  // stage start.
   // Otherwise (a miss): the score, and the variables when the restore switch of the situation is
   // on (bStartFilePlay: the start-file switch; else by nPlayMode 0 story, 1 challenge, 2 free;
   // any other mode always); the lives stay as the miss left them.
@@ -183,6 +184,7 @@ class cProgressData : public cRecord {
   cArray<int> m_SavedVariable;    // stage-start copies, never saved
   int m_nSavedLives = 0;
   int m_nSavedScore = 0;
+  int m_nSavedRunTotal[4] = {};   // m_nRunTotal at the stage start, never saved
   int m_nSaveSlot = -1;           // -1: none
   int m_bAutoSave = 0;            // from version 169
   SYSTEMTIME m_SaveTime;          // local time of the last save

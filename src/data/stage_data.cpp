@@ -546,7 +546,7 @@ void cStageData::RestoreFromSnapshot(cStageData& start) {
 
 // ---- the end mark ----
 
-int CheckStageEndMark(const char* szPath) {
+int CheckStageEndMark(const char* szPath, int bClose) {
   std::unique_ptr<cRecordReader> r = OpenRecordRead(szPath);
   if (!r) return 1;
   // A file too short for its version word is left to the load, which refuses it.
@@ -560,6 +560,6 @@ int CheckStageEndMark(const char* szPath) {
   CloseRecordFile(r);
   if (bMarked) return 1;
   ErrorBoxF("ステージファイル %s が破損しています！", szPath ? szPath : "");
-  plat::PostMessage(g_hWnd.load(), plat::WM_CLOSE, 0, 0);
+  if (bClose) plat::PostMessage(g_hWnd.load(), plat::WM_CLOSE, 0, 0);
   return 0;
 }

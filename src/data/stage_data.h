@@ -255,8 +255,8 @@ void ReadItemKinds(cArray<cItemData>& table, cRecordReader& r, const std::functi
 
 // The end-mark test of a stage file: 1 when the file does not open, is older than version 174 or
 // ends with STAGE_END_MARK; otherwise "ステージファイル %s が破損しています！", WM_CLOSE posted to the
-// main window, and 0.
-int CheckStageEndMark(const char* szPath);
+// main window (unless bClose is 0), and 0.
+int CheckStageEndMark(const char* szPath, int bClose = 1);
 
 // The stage being played and its start snapshot.
 extern cStageData g_StageData;

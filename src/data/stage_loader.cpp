@@ -129,12 +129,12 @@ bool IsReplayFileName(const char* szPath) {
   return true;
 }
 
-int LoadStageForPlay(const char* szName, int bNumbered, cStageData* pStart) {
+int LoadStageForPlay(const char* szName, int bNumbered, cStageData* pStart, int bClose) {
   std::string strPath = szName ? szName : "";
   if (bNumbered && !FindNumberedFileStr(strPath, g_szExt[EXT_STAGE])) return 0;
   MakeRelativePathStr(strPath);
   const bool bReplay = IsReplayFileName(strPath.c_str());
-  if (!bReplay && !CheckStageEndMark(strPath.c_str())) return 0;
+  if (!bReplay && !CheckStageEndMark(strPath.c_str(), bClose)) return 0;
 
   g_StageData.m_bLoaded = 0;
   auto job = std::make_shared<STAGELOADJOB>();
@@ -161,7 +161,7 @@ int LoadStageForPlay(const char* szName, int bNumbered, cStageData* pStart) {
   g_StageData.m_bLoaded = 1;
   if (!g_StageData.HasHero()) {
     ErrorBox("主人公が配置されていないのでプレイできません！");
-    plat::PostMessage(g_hWnd.load(), plat::WM_CLOSE, 0, 0);
+    if (bClose) plat::PostMessage(g_hWnd.load(), plat::WM_CLOSE, 0, 0);
     return 0;
   }
   if (pStart) g_StageData.MakeStartSnapshot(*pStart);

@@ -12,8 +12,10 @@
 // given, makes it the start snapshot. With bNumbered the file is the newest "<name>.stg4_NNN"
 // (none: 0 without a message). Failures: the end-mark test's box; "ステージファイル %s の読み込みに
 // 失敗しました！"; "主人公が配置されていないのでプレイできません！" with WM_CLOSE posted (the loaded
-// stage stays in g_StageData, pStart is not touched). A WM_QUIT taken while waiting gives 0 quietly.
-int LoadStageForPlay(const char* szName, int bNumbered, cStageData* pStart);
+// stage stays in g_StageData, pStart is not touched). With bClose 0 (a file the user chose) the
+// damaged end mark and the missing hero post no WM_CLOSE. A WM_QUIT taken while waiting gives 0
+// quietly.
+int LoadStageForPlay(const char* szName, int bNumbered, cStageData* pStart, int bClose = 1);
 
 // Replay files ("*.rpl4_*") end with the replay and progress parts: their stage part's own end
 // mark is checked in place of the last four bytes of the file.

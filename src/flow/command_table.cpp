@@ -2,6 +2,7 @@
 // through thin wrappers around their cores (character, command definition), which the item
 // commands call as well.
 #include "flow/attack_commands.h"
+#include "flow/code_eval.h"
 #include "flow/flow_commands.h"
 #include "flow/flow_run.h"
 #include "flow/move_commands.h"
@@ -17,6 +18,12 @@ int ExecStageClear(cCharaBase* pChara, cCmdRun* pCmd) {
   const int nResult = CmdStageClear(pChara, *pCmd->m_lpCommand);
   if (g_pStageScene) g_pStageScene->m_nRequest = nResult;
   return nResult;
+}
+
+// The message continues a key-wait message of its flow without the opening.
+int ExecMessage(cCharaBase* pChara, cCmdRun* pCmd) {
+  const cFlowRun* pFlow = g_pStageScene ? g_pStageScene->m_pCurFlow : nullptr;
+  return CmdMessage(pChara, *pCmd->m_lpCommand, pFlow ? pFlow->m_bWait : 0);
 }
 
 template <int (*Core)(cCharaBase*, const cCommandData&)>
@@ -46,24 +53,24 @@ CmdExecFunc g_pfnCmdExec[CMD_COUNT] = {
     CmdFlowOperation,                   // 16
     ExecStageClear,                     // 17
     ExecCore<CmdGameWait>,              // 18
-    nullptr,                            // 19 "メッセージ"
+    ExecMessage,                        // 19
     ExecCore<CmdWarp>,                  // 20
     ExecCore<CmdSetTarget>,             // 21
     ExecCore<CmdStatusOperation>,       // 22
     ExecCore<CmdStatusOperation2>,      // 23
     ExecCore<CmdGetItem>,               // 24
-    nullptr,                            // 25 "グラフィックの変更"
-    nullptr,                            // 26 "基本アニメセットの変更"
-    nullptr,                            // 27 "アニメの実行"
-    nullptr,                            // 28 "エフェクトの実行"
-    nullptr,                            // 29 "キャラエフェクトの実行"
-    nullptr,                            // 30 "画面エフェクトの実行"
-    nullptr,                            // 31 "ピクチャーの表示"
-    nullptr,                            // 32 "画面の色を変更"
-    nullptr,                            // 33 "背景の変更"
+    ExecCore<CmdChangeGraphic>,         // 25
+    ExecCore<CmdChangeBaseAnimeSet>,    // 26
+    ExecCore<CmdRunAnime>,              // 27
+    ExecCore<CmdEffect>,                // 28
+    ExecCore<CmdCharaEffect>,           // 29
+    ExecCore<CmdScreenEffect>,          // 30
+    ExecCore<CmdShowPicture>,           // 31
+    ExecCore<CmdScreenColor>,           // 32
+    ExecCore<CmdBackground>,            // 33
     ExecCore<CmdPlaySE>,                // 34
-    nullptr,                            // 35 "BGMの再生"
-    nullptr,                            // 36 "コードの実行"
+    ExecCore<CmdPlayBGM>,               // 35
+    CmdRunCodeStep,                     // 36
 };
 
 CmdInitFunc g_pfnCmdInit[CMD_COUNT] = {

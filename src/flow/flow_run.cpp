@@ -89,6 +89,7 @@ void cCmdRun::Reset() {
   m_bBegun = 0;
   m_dPhaseX = 0;
   m_dPhaseY = 0;
+  m_bCodeBoxShown = 0;
 }
 
 int cCmdRun::Step() {
@@ -142,7 +143,10 @@ void cFlowRun::Start() {
   m_nCommand = 0;
   m_nFrame = 0;
   m_bWait = 0;
-  for (cCmdRun& cmd : m_Commands) cmd.m_bFinished = 0;
+  for (cCmdRun& cmd : m_Commands) {
+    cmd.m_bFinished = 0;
+    cmd.m_bCodeBoxShown = 0;
+  }
   m_bStarted = 1;
   cCharaBase* pChara = g_pStageScene ? g_pStageScene->m_pCurChara : nullptr;
   const int nTrigger = m_lpFlow ? m_lpFlow->m_nTrigger : -1;

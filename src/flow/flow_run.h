@@ -57,6 +57,7 @@ class cCmdRun {
   double m_dPhaseY = 0;
   double m_dMaxSpeed = 0;
   int m_nPrevFacing = 0;
+  int m_bCodeBoxShown = 0;  // the code command showed its error box in this start
 };
 
 // A running flow. Copies copy every field and the three vectors; the definition and key-condition

@@ -26,10 +26,14 @@
 #include "game/main_window_proc.h"
 #include "game/scene_manager.h"
 #include "game/screen_mode.h"
+#include "modes/menu_scene.h"
 #include "modes/replay_requests.h"
+#include "stage/modal_loop.h"
 #include "stage/stage_queries.h"
+#include "stage/stage_reload.h"
 #include "platform/core/clock.h"
 #include "platform/core/crt_random.h"
+#include "platform/core/threads.h"
 #include "platform/fs/files.h"
 #include "platform/gfx/softgdi.h"
 #include "platform/text/sjis.h"
@@ -249,24 +253,28 @@ bool LoadStartFile() {
     szName[0] = '\0';
     return true;
   }
-  if (LoadStageForPlay(szName, 1, &g_StageStart) == 0) return false;
-  g_nPlayMode = PLAYMODE_FREE;
-  g_nTitleChoice = kTitleChoiceFreePlay;
   g_bStartFilePlay = 1;
+  if (LoadStageOrReplay(szName, 1) == 0) return false;
+  g_nPlayMode = PLAYMODE_FREE;
+  g_bRankingOn = 1;
+  g_nTitleChoice = kTitleChoiceFreePlay;
   g_SceneManager.m_nScene = SCENE_STAGE;
   g_SceneManager.m_nPrevScene = SCENE_TITLE;
   return true;
 }
 
 // What the lower targets call through (base/installed.h): the display's boxes and frame step, and
-// the game modes' side of the file requests, and stage play's block conditions.
+// the game modes' side of the file requests, and stage play's block conditions and sub-loop frames.
 void InstallImplementations() {
   StageQueries().Install(&StageSceneQueries());
+  ModalFrame().Install(&GameModalFrame());
   BoxDisplay().Install(&DDBoxDisplay());
   FrameOutput().Install(&DDFrameOutput());
   PlayRequests().Install(&ModeRequests());
-  // The frame output keeps the stage's surface collections for good: handed over once.
-  static const bool bCollectionsAdded = (AddStageSurfaceCollections(DDFrameOutput()), true);
+  // The frame output keeps the stage's and the menu scenes' surface collections for good: handed
+  // over once.
+  static const bool bCollectionsAdded =
+      (AddStageSurfaceCollections(DDFrameOutput()), DDFrameOutput().AddSurfaceCollection(g_SceneSurface), true);
   (void)bCollectionsAdded;
 }
 
@@ -274,31 +282,66 @@ void UninstallImplementations() {
   PlayRequests().Install(nullptr);
   FrameOutput().Install(nullptr);
   BoxDisplay().Install(nullptr);
+  ModalFrame().Install(nullptr);
   StageQueries().Install(nullptr);
 }
 
 }  // namespace
 
+// The scene manager's frame services for stage play's sub-loops, on the game thread.
+class cGameModalFrame : public cModalFrame {
+ public:
+  bool HasFrames() override { return true; }
+  bool IsAppActive() override { return g_bAppActive; }
+  void WaitFrame() override { ::WaitFrame(); }
+  int RestoreLostSurfaces() override { return g_SceneManager.RestoreLostSurfaces(); }
+  void ReadInput(cArray<cKeyInput>& input) override { g_SceneManager.ReadInput(input); }
+  void PresentFrame() override { g_SceneManager.PresentFrame(); }
+  // No busy turns while the loop waits for the focus or for its end.
+  void Idle() override { plat::Sleep(1); }
+};
+
+cModalFrame& GameModalFrame() {
+  static cGameModalFrame s_Frame;
+  return s_Frame;
+}
+
+bool LoadGameProject() {
+  if (!PrepareProject() || !LoadProjectData()) return false;
+  LoadSystemSettings();
+  return true;
+}
+
+bool OpenGameDisplay(int nCmdShow) {
+  if (!OpenDisplay(nCmdShow) || !SetPaletteAndTransparentColour()) return false;
+  DecideNoFlip();
+  static const int kDebugBitmap[] = {1};
+  if (!DDLoadSurfaces(g_SystemSurface, kDebugBitmap, 1)) return false;
+  return CreateFontsAndDigits();
+}
+
+bool LoadGameResources() {
+  LoadUserSettings();
+  if (g_DDState.nBpp == 8 && !LoadFramePalette(g_OptionData.m_nFrameColor)) return false;
+  if (!InitGameSound(g_hWnd.load())) return false;
+  return LoadMapAndPalette();
+}
+
+void InstallGameImplementations() { InstallImplementations(); }
+void UninstallGameImplementations() { UninstallImplementations(); }
+
 bool InitGame(const std::string& strCmdLine, int nCmdShow) {
   InitDialogs(true);
   InstallImplementations();
-  if (!PrepareProject() || !LoadProjectData()) return false;
-  LoadSystemSettings();
+  if (!LoadGameProject()) return false;
   if (ChooseRenderMode(g_SystemIni.m_nDirect3D, &g_MainWindow, &g_WindowGroup) == 0) return false;
   TakeStartFile(strCmdLine);
   SetFrameDefaults();
   if (!CheckScreenMode()) return false;
   ShowMainWindow(nCmdShow);
   AttachMainWindow();
-  if (!OpenDisplay(nCmdShow) || !SetPaletteAndTransparentColour()) return false;
-  DecideNoFlip();
-  static const int kDebugBitmap[] = {1};
-  if (!DDLoadSurfaces(g_SystemSurface, kDebugBitmap, 1)) return false;
-  if (!CreateFontsAndDigits()) return false;
-  LoadUserSettings();
-  if (g_DDState.nBpp == 8 && !LoadFramePalette(g_OptionData.m_nFrameColor)) return false;
-  if (!InitGameSound(g_hWnd.load())) return false;
-  return LoadMapAndPalette() && LoadStartFile();
+  if (!OpenGameDisplay(nCmdShow)) return false;
+  return LoadGameResources() && LoadStartFile();
 }
 
 void UnInitGame() {

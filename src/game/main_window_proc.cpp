@@ -22,6 +22,7 @@
 #include "platform/window/window_messages.h"
 #include "sound/bgm.h"
 #include "sound/sound_requests.h"
+#include "stage/modal_loop.h"
 #include "ui/file_dialogs.h"
 #include "ui/name_dialog.h"
 
@@ -151,12 +152,10 @@ void cMainWindow::OnMove() {
 }
 
 void cMainWindow::OnClose() {
-  if (thPause.HasThread()) {
-    // A stage command waits in a nested frame loop: only that loop ends now; stage play, finding
-    // its quit flag, posts WM_CLOSE again.
+  if (EndModalLoopOnClose()) {
+    // A stage command waits in a nested frame loop: only that loop ends now (the scene's quit flag
+    // set); stage play, finding the flag, posts WM_CLOSE again.
     DebugLog("WM_CLOSE thPause.m_hThread");
-    Requests().SetStageQuit();
-    plat::PostThreadMessage(thPause.m_nThreadId, plat::WM_QUIT, 0, 0);
     return;
   }
   DebugLog("WM_CLOSE 成功！");
@@ -184,12 +183,8 @@ void cMainWindow::OnOpenStage() {
   DDSetGdiMode(1);
   const int bChosen = OpenStageFileDialog(m_hWnd, szPath);
   DDSetGdiMode(0);
-  if (bChosen) {
-    if (Requests().LoadStageOrReplay(szPath) == 0) PostClose();
-    g_bDlgResult = 1;
-  } else {
-    g_bDlgResult = 0;
-  }
+  // A file that cannot be loaded has shown its own box: the title stays, nothing closes.
+  g_bDlgResult = bChosen && Requests().LoadStageOrReplay(szPath) != 0 ? 1 : 0;
   g_bDlgDone = 1;
 }
 

@@ -21,7 +21,7 @@ class cMainWindow : public cWindow {
  private:
   void OnDestroy();
   void OnMove();
-  // The shut-down: a running nested frame loop (thPause) is ended alone; otherwise the music stops,
+  // The shut-down: a running modal sub-loop of stage play is ended alone; otherwise the music stops,
   // the thread objects end in the order thLoader, thPause, thRanking, thGame, and the window is
   // destroyed.
   void OnClose();

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <string>
+#include <utility>
 #include "base/fault_guard.h"
 #include "base/frame_timer.h"
 #include "base/logs.h"
@@ -9,7 +10,12 @@
 #include "base/system_ini.h"
 #include "base/user_messages.h"
 #include "dd/frame_output.h"
+#include "modes/challenge_scene.h"
+#include "modes/option_scene.h"
+#include "modes/title_scene.h"
 #include "platform/core/messages.h"
+#include "modes/map_menu_scene.h"
+#include "modes/world_map_scene.h"
 #include "stage/stage_scene.h"
 
 cSceneManager g_SceneManager;
@@ -24,15 +30,39 @@ bool IsSceneId(int nScene) { return nScene >= 0 && nScene < kSceneCount; }
 
 }  // namespace
 
-cNewScene CreateGameScene(int nScene) {
-  if (nScene != SCENE_STAGE) return {};
+namespace {
+
+SCENEIDS ManagerIds() { return {&g_SceneManager.m_nScene, &g_SceneManager.m_nNextScene, &g_SceneManager.m_nPrevScene}; }
+
+template <class TScene>
+cNewScene NewMenuScene() {
+  auto pScene = std::make_unique<TScene>();
+  pScene->m_SceneIds = ManagerIds();
+  return cNewScene{std::move(pScene)};
+}
+
+cNewScene NewStageScene() {
   auto pStage = std::make_unique<cStageScene>();
-  pStage->m_SceneIds = {&g_SceneManager.m_nScene, &g_SceneManager.m_nNextScene, &g_SceneManager.m_nPrevScene};
+  pStage->m_SceneIds = ManagerIds();
   cNewScene created;
   created.pStageScene = pStage.get();
   created.pnMeasuredFps = &pStage->m_nMeasuredFps;
   created.pScene = std::move(pStage);
   return created;
+}
+
+}  // namespace
+
+cNewScene CreateGameScene(int nScene) {
+  switch (nScene) {
+    case SCENE_TITLE: return NewMenuScene<cTitleScene>();
+    case SCENE_CHALLENGE_SELECT: return NewMenuScene<cChallengeScene>();
+    case SCENE_WORLDMAP: return NewMenuScene<cWorldMapScene>();
+    case SCENE_WORLDMAP_MENU: return NewMenuScene<cMapMenuScene>();
+    case SCENE_STAGE: return NewStageScene();
+    case SCENE_OPTION: return NewMenuScene<cOptionScene>();
+    default: return {};
+  }
 }
 
 void WaitFrame() {
@@ -93,8 +123,14 @@ int cSceneManager::RestoreLostSurfaces() {
   return output.RestoreSurfaceLists() ? 1 : 0;
 }
 
+void cSceneManager::SetInputReader(std::function<void(cKeyInput&)> fnRead) { m_fnReadInput = std::move(fnRead); }
+
 void cSceneManager::ReadInput(cArray<cKeyInput>& input) {
   cKeyInput& first = input.At(0);
+  if (m_fnReadInput) {
+    m_fnReadInput(first);
+    return;
+  }
   if (g_KeyConfig.bEnabled != 0) {
     PollJoysticks(first, 1, 60);
   } else {

@@ -53,6 +53,8 @@ class cSceneManager {
   cScene* GetScene(int nScene) const;
   // Tests make their own scenes; null restores CreateGameScene.
   void SetSceneFactory(SceneFactory fnCreate);
+  // A headless run gives player 0's input itself in place of ReadInput's polling; null restores it.
+  void SetInputReader(std::function<void(cKeyInput& first)> fnRead);
 
   int m_nScene = 0;
   int m_nNextScene = 0;
@@ -64,6 +66,7 @@ class cSceneManager {
 
   std::array<std::unique_ptr<cScene>, kSceneCount> m_pScenes;  // by id
   SceneFactory m_fnCreate = CreateGameScene;
+  std::function<void(cKeyInput&)> m_fnReadInput;  // replaces the polling when set
   int* m_pnStageFps = nullptr;  // in the stage-play scene while it exists
   // Frame-rate display: the work time of the last 16 frames, the write position, the last mean.
   std::array<unsigned, 16> m_nWorkTimes{};

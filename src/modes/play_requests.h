@@ -1,6 +1,6 @@
-// What the game modes and stage play do for the main window's file requests and its close
+// What the game modes and stage play do for the main window's file requests
 // (game/main_window_proc.h). The start-up installs the game modes' implementation; until then the
-// defaults below serve: a load succeeds, no replay is saved, no stage-play scene is told to quit.
+// defaults below serve: a load succeeds, no replay is saved.
 #pragma once
 #include "base/installed.h"
 
@@ -16,8 +16,6 @@ class cPlayRequests {
   virtual int AskReplaySavePath(char* /*szPath*/) { return 0; }
   // The current (bPrevious 0) or the previous replay into the file; 0 on failure.
   virtual int SaveReplayFile(int /*bPrevious*/, const char* /*szPath*/) { return 1; }
-  // The quit flag of the stage-play scene, when one exists.
-  virtual void SetStageQuit() {}
 };
 
 cInstalled<cPlayRequests>& PlayRequests();

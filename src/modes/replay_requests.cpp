@@ -11,6 +11,7 @@
 #include "platform/core/messages.h"
 #include "platform/core/threads.h"
 #include "sound/sound_requests.h"
+#include "stage/stage_reload.h"
 #include "ui/file_dialogs.h"
 
 namespace {
@@ -22,6 +23,8 @@ constexpr int kSeSaved = 5;
 void ReportSaveFailed(const char* szPath) { ErrorBoxF("%s の保存に失敗しました！", szPath); }
 
 }  // namespace
+
+int cModeRequests::LoadStageOrReplay(const char* szPath) { return ::LoadStageOrReplay(szPath, 0); }
 
 int cModeRequests::LoadReplayFile(const char* szPath) {
   std::string strFailure;
@@ -64,16 +67,19 @@ int RequestReplayOpen() {
   return g_bDlgDone.load() && g_bDlgResult.load() ? 1 : 0;
 }
 
-int SaveSlotFromMenu(cProgressData& progress, cArray<SAVESLOTENTRY>& list, int nSlot) {
-  if (SaveToSlot(progress, list, nSlot)) {
-    RequestSE(kSeSaved);
-    return 1;
-  }
+int SaveSlotOrReport(cProgressData& progress, cArray<SAVESLOTENTRY>& list, int nSlot) {
+  if (SaveToSlot(progress, list, nSlot)) return 1;
   RequestSE(kSeRefused);
   std::string strPath;
   MakeSlotPath(strPath, nSlot);
   ReportSaveFailed(strPath.c_str());
   return 0;
+}
+
+int SaveSlotFromMenu(cProgressData& progress, cArray<SAVESLOTENTRY>& list, int nSlot) {
+  if (!SaveSlotOrReport(progress, list, nSlot)) return 0;
+  RequestSE(kSeSaved);
+  return 1;
 }
 
 int LoadSlotFromMenu(cProgressData& progress, const cArray<SAVESLOTENTRY>& list, int nSlot) {

@@ -11,6 +11,8 @@
 
 class cModeRequests : public cPlayRequests {
  public:
+  // The chosen stage or replay file for free play (LoadStageOrReplay, not numbered).
+  int LoadStageOrReplay(const char* szPath) override;
   // The file into the current replay, the play stage, its start snapshot and the live progress;
   // "リプレイファイル %s が読み込めません！" and 0 when it cannot be read.
   int LoadReplayFile(const char* szPath) override;
@@ -34,6 +36,8 @@ int RequestReplayOpen();
 // The menus' save into a slot of the list: SE 5 when saved; else SE 3 and the box
 // "%s の保存に失敗しました！" with the slot's path, the entry as it was. The save's result.
 int SaveSlotFromMenu(cProgressData& progress, cArray<SAVESLOTENTRY>& list, int nSlot);
+// The same without a sound on success (the autosaves).
+int SaveSlotOrReport(cProgressData& progress, cArray<SAVESLOTENTRY>& list, int nSlot);
 // The menus' load of a chosen slot: an empty or damaged slot (or one that fails now) is refused
 // with SE 3 and the record stays; 1 loaded.
 int LoadSlotFromMenu(cProgressData& progress, const cArray<SAVESLOTENTRY>& list, int nSlot);

@@ -1,5 +1,6 @@
 #include "objects/item_commands.h"
 
+#include "flow/code_eval.h"
 #include "flow/flow_commands.h"
 #include "flow/flow_run.h"
 #include "flow/show_commands.h"
@@ -7,6 +8,7 @@
 #include "objects/player.h"
 #include "scene/scene.h"
 #include "stage/stage_context.h"
+#include "stage/stage_scene.h"
 
 namespace {
 
@@ -25,6 +27,14 @@ int CoreEntry(cPlayer& player, const cCommandData& command) {
   return 0;
 }
 
+// The message of an item continues the list's first message (the stage's item-message flag).
+int MessageEntry(cPlayer& player, const cCommandData& command) {
+  cStageScene* pScene = StageScene();
+  CmdMessage(&player, command, pScene ? pScene->m_bItemMessage : 0);
+  if (pScene) pScene->m_bItemMessage = 1;
+  return 0;
+}
+
 int Param(const cCommandData& command, int i) {
   return i < static_cast<int>(command.m_Params.size()) ? command.m_Params[static_cast<std::size_t>(i)] : 0;
 }
@@ -38,24 +48,24 @@ ItemCmdFunc g_pfnItemCmd[ITEMCMD_COUNT] = {
     ChangeFlowEntry,                    // 1 "フローの変更"
     StageClearEntry,                    // 2
     CoreEntry<CmdGameWait>,             // 3
-    nullptr,                            // 4 "メッセージ"
+    MessageEntry,                       // 4
     CoreEntry<CmdWarp>,                 // 5
     CoreEntry<CmdSetTarget>,            // 6
     CoreEntry<CmdStatusOperation>,      // 7
     CoreEntry<CmdStatusOperation2>,     // 8
     CoreEntry<CmdGetItem>,              // 9
-    nullptr,                            // 10 "グラフィックの変更"
-    nullptr,                            // 11 "基本アニメセットの変更"
-    nullptr,                            // 12 "アニメの実行"
-    nullptr,                            // 13 "エフェクトの実行"
-    nullptr,                            // 14 "キャラエフェクトの実行"
-    nullptr,                            // 15 "画面エフェクトの実行"
-    nullptr,                            // 16 "ピクチャーの表示"
-    nullptr,                            // 17 "画面の色を変更"
-    nullptr,                            // 18 "背景の変更"
+    CoreEntry<CmdChangeGraphic>,        // 10
+    CoreEntry<CmdChangeBaseAnimeSet>,   // 11
+    CoreEntry<CmdRunAnime>,             // 12
+    CoreEntry<CmdEffect>,               // 13
+    CoreEntry<CmdCharaEffect>,          // 14
+    CoreEntry<CmdScreenEffect>,         // 15
+    CoreEntry<CmdShowPicture>,          // 16
+    CoreEntry<CmdScreenColor>,          // 17
+    CoreEntry<CmdBackground>,           // 18
     CoreEntry<CmdPlaySE>,               // 19
-    nullptr,                            // 20 "BGMの再生"
-    nullptr,                            // 21 "コードの実行"
+    CoreEntry<CmdPlayBGM>,              // 20
+    CoreEntry<CmdRunCode>,              // 21
 };
 
 int ExecItemCommand(cPlayer& player, const cCommandData& command) {

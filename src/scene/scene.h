@@ -30,6 +30,13 @@ enum ePlayMode : int {
 inline constexpr int kTitleChoiceFreePlay = 3;
 inline constexpr int kTitleChoiceOptions = 5;
 
+// Where a scene writes the scene manager's current, next and previous scene ids.
+struct SCENEIDS {
+  int* pnScene = nullptr;
+  int* pnNextScene = nullptr;
+  int* pnPrevScene = nullptr;
+};
+
 class cScene {
  public:
   using StateFunc = void (cScene::*)();

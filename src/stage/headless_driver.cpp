@@ -26,7 +26,9 @@
 #include "platform/input/keyboard.h"
 #include "platform/text/sjis.h"
 #include "data/replay_data.h"
+#include "stage/modal_loop.h"
 #include "stage/stage_scene.h"
+#include "ui/name_dialog.h"
 
 namespace {
 
@@ -133,6 +135,35 @@ class cHeadlessDriver::cCountingOutput : public cFrameOutput {
   int m_nPresents = 0;
 };
 
+// The sub-loops' frames: the fake clock, the modal script, presents counted with the steps'.
+class cHeadlessDriver::cModalFrames : public cModalFrame {
+ public:
+  explicit cModalFrames(cHeadlessDriver& driver) : m_Driver(driver) {}
+  bool HasFrames() override { return true; }
+  bool IsAppActive() override { return m_Driver.m_bAppActive; }
+  void WaitFrame() override {
+    ++m_Driver.m_nModalFrames;
+    m_Driver.SetClock();
+    if (m_Driver.m_fnModalHook) m_Driver.m_fnModalHook(m_Driver.m_nModalFrames - m_Driver.m_nModalScriptStart);
+  }
+  void ReadInput(cArray<cKeyInput>& input) override {
+    const std::size_t nIndex = static_cast<std::size_t>(m_Driver.m_nModalFrames - m_Driver.m_nModalScriptStart - 1);
+    const cInputWords words = nIndex < m_Driver.m_ModalScript.size() ? m_Driver.m_ModalScript[nIndex] : cInputWords{};
+    cKeyInput& keys = input.At(0);
+    keys.m_wDirection = words.wDirection;
+    keys.m_wButton = words.wButton;
+    keys.m_nDirCode = DirectionToNumpad(words.wDirection);
+  }
+  void PresentFrame() override { m_Driver.m_pOutput->BltToWindow(); }
+  void Idle() override {
+    ++m_Driver.m_nIdleMs;
+    m_Driver.SetClock();
+  }
+
+ private:
+  cHeadlessDriver& m_Driver;
+};
+
 cHeadlessDriver::cHeadlessDriver(plat::DWORD nClockStart) : m_Clock(nClockStart), m_nClockStart(nClockStart) {
   s_SavedModes = cModeValues{};
   s_pDriver = this;
@@ -149,6 +180,9 @@ cHeadlessDriver::cHeadlessDriver(plat::DWORD nClockStart) : m_Clock(nClockStart)
   m_pOutput = std::make_unique<cCountingOutput>();
   m_pPreviousOutput = &FrameOutput().Get();
   FrameOutput().Install(m_pOutput.get());
+  m_pModalFrames = std::make_unique<cModalFrames>(*this);
+  m_pPreviousModalFrames = &ModalFrame().Get();
+  ModalFrame().Install(m_pModalFrames.get());
   ResetFrameTimers();
   // The frame values the game's start-up sets.
   g_nFrameRate = 60;
@@ -170,6 +204,7 @@ cHeadlessDriver::~cHeadlessDriver() {
     g_KeyInput[0].ClearButtons();
   }
   FrameOutput().Install(m_pPreviousOutput);
+  ModalFrame().Install(m_pPreviousModalFrames);
   m_ScopedBoxes.reset();
   g_hWnd = m_hPreviousWnd;
   if (m_hWnd) plat::DestroyWindow(m_hWnd);
@@ -315,6 +350,17 @@ void cHeadlessDriver::Start(eDriverMode mode) {
 }
 
 void cHeadlessDriver::SetScript(std::vector<cInputWords> script) { m_Script = std::move(script); }
+void cHeadlessDriver::SetModalScript(std::vector<cInputWords> script) {
+  m_ModalScript = std::move(script);
+  m_nModalScriptStart = m_nModalFrames;
+}
+void cHeadlessDriver::SetModalHook(std::function<void(int)> fnHook) { m_fnModalHook = std::move(fnHook); }
+
+// 1/60 s per step and per sub-loop frame, 1 ms per sub-loop pass without a frame.
+void cHeadlessDriver::SetClock() {
+  const unsigned long long nFrames = static_cast<unsigned long long>(m_nSteps) + static_cast<unsigned>(m_nModalFrames);
+  m_Clock.Set(m_nClockStart + static_cast<plat::DWORD>(nFrames * 1000u / 60u) + m_nIdleMs);
+}
 
 void cHeadlessDriver::SetKey(int nVirtualKey, bool bDown) {
   plat::input::SetKeyDown(nVirtualKey, bDown);
@@ -350,7 +396,7 @@ void cHeadlessDriver::Step() {
   m_nLastFrameTrace = nTraceBefore;
   m_pOutput->BltToWindow();
   ++m_nSteps;
-  m_Clock.Set(m_nClockStart + static_cast<plat::DWORD>(static_cast<unsigned long long>(m_nSteps) * 1000u / 60u));
+  SetClock();
 
   // A frame that went to the pause menu (or, in a replay, back to the start) before it read the
   // input played nothing.
@@ -409,6 +455,14 @@ plat::LRESULT cHeadlessDriver::OnWindowMessage(plat::UINT msg, plat::WPARAM wPar
     m_Music.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
   } else if (msg == plat::WM_CLOSE) {
     m_bClose = true;
+  } else if (msg == UM_SAVEREPLAY) {
+    m_SaveRequests.push_back(static_cast<int>(wParam));
+    g_bDlgResult = 0;
+    g_bDlgDone = 1;
+  } else if (msg == UM_NAMEENTRY) {
+    ++m_nNameEntries;
+    if (g_pStageRankName) *g_pStageRankName = m_strEnteredName;
+    g_bNameDlgDone = 1;
   }
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "stage/state_hash.h"
 
 class cFrameOutput;
+class cModalFrame;
 class cStageData;
 class cStageScene;
 
@@ -90,6 +91,18 @@ class cHeadlessDriver {
   // A key state (Space, F1 to F3 ...) held from the next step on.
   void SetKey(int nVirtualKey, bool bDown);
 
+  // The nested sub-loops' frames (stage/modal_loop.h) run inside a step, on the fake clock (1/60 s
+  // each; a pass without a frame moves it on by 1 ms). Player 0's words of the k-th sub-loop frame
+  // since the script was set are its entry k - 1 (0 after it); the hook runs at the start of each
+  // such frame, with that k.
+  void SetModalScript(std::vector<cInputWords> script);
+  void SetModalHook(std::function<void(int nModalFrame)> fnHook);
+  // The application-active flag the sub-loops see (true at first).
+  void SetAppActive(bool bActive) { m_bAppActive = bActive; }
+  int ModalFrames() const { return m_nModalFrames; }
+  // Replay saves asked for (UM_SAVEREPLAY's wParam), in order; each is answered as cancelled.
+  const std::vector<int>& SaveRequests() const { return m_SaveRequests; }
+
   // One frame: the words into g_KeyInput[0], the scene's Run, the messages posted to the main
   // window taken, the new trace and report lines read, the frame presented, the clock moved on.
   // A frame that entered in the play state and did not leave it for the pause menu or, at the end
@@ -134,16 +147,23 @@ class cHeadlessDriver {
   ePlayOutcome Outcome() const { return m_nOutcome; }
   const std::string& OutcomeCause() const { return m_strCause; }
 
+  // The name the driver's window enters when the stage asks for the name-entry dialog
+  // (UM_NAMEENTRY): it becomes the edited ranking name and the dialog counts as done.
+  void SetEnteredName(std::string strName) { m_strEnteredName = std::move(strName); }
+  int NameEntries() const { return m_nNameEntries; }
+
   // Handles a message sent or posted to the driver's main window.
   plat::LRESULT OnWindowMessage(plat::UINT msg, plat::WPARAM wParam, plat::LPARAM lParam);
 
  private:
   class cCountingOutput;
+  class cModalFrames;
 
   void ReadNewLines(const std::string& strOsPath, std::size_t& nOffset, std::vector<std::string>& lines);
   void TakePosted();
   void JudgeOutcome(std::size_t nTraceBefore);
   cInputWords ScriptWords() const;
+  void SetClock();
 
   std::string m_strFolder;  // the driver's own folder (OS path)
   std::string m_strTracePath, m_strReportPath;
@@ -161,6 +181,15 @@ class cHeadlessDriver {
   StageFactory m_fnCreate;
   std::unique_ptr<cStageScene> m_pScene;
   std::vector<cInputWords> m_Script;
+  std::vector<cInputWords> m_ModalScript;
+  std::function<void(int)> m_fnModalHook;
+  std::unique_ptr<cModalFrames> m_pModalFrames;
+  cModalFrame* m_pPreviousModalFrames = nullptr;
+  bool m_bAppActive = true;
+  int m_nModalFrames = 0;
+  int m_nModalScriptStart = 0;  // m_nModalFrames when the modal script was set
+  plat::DWORD m_nIdleMs = 0;
+  std::vector<int> m_SaveRequests;
   std::vector<int> m_HeldKeys;
 
   int m_nSteps = 0;
@@ -176,4 +205,6 @@ class cHeadlessDriver {
   std::function<void(int, const cStateRecord&)> m_fnRecord;
   ePlayOutcome m_nOutcome = ePlayOutcome::None;
   std::string m_strCause;
+  std::string m_strEnteredName = "aaa";
+  int m_nNameEntries = 0;
 };

@@ -9,7 +9,6 @@
 #include "platform/core/messages.h"
 #include "data/replay_data.h"
 #include "stage/replay_hotkeys.h"
-#include "stage/stage_later.h"
 #include "stage/stage_scene.h"
 
 namespace {

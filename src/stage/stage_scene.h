@@ -6,6 +6,7 @@
 // character pass). An erasure while any walk runs leaves a tombstone (m_bErased) that every walk
 // skips; the end of the outermost walk removes the tombstones.
 #pragma once
+#include <atomic>
 #include <list>
 #include <string>
 #include <vector>
@@ -35,11 +36,6 @@ inline constexpr int kActiveWorkCount = 60;
 
 // The scene manager's ids as the stage scene changes them: the current scene, the next one and
 // the previous one. The scene points at its own until the manager gives it its own fields.
-struct SCENEIDS {
-  int* pnScene = nullptr;
-  int* pnNextScene = nullptr;
-  int* pnPrevScene = nullptr;
-};
 
 // The request of a nested sub-loop: kind 0 game wait, 1 message, 2 effect, 3 picture, 4 extra
 // life; frames to wait before counting; end on decide (1) or after nFrames; the last always 0.
@@ -74,6 +70,9 @@ inline constexpr long long kMaxMapCells = 1LL << 21;
 // The current play mode's ranking switch, and a run started with a stage file given at start-up.
 extern int g_bRankingOn;
 extern int g_bStartFilePlay;
+
+// 1 when cStageScene::MakeFollowStageName finds no file for part n of the current series.
+int HasNoFollowStage(int n);
 
 // The shot-versus-character schedule of N sub-steps with M judgements per frame: entry i - 1 is 1
 // when sub-step i judges. N <= 0: empty; M <= 0 or M >= N: every entry 1.
@@ -153,7 +152,10 @@ class cStageScene : public cScene, public cStageContext {
   void ReleaseStageResources();
   int FinishStage();
   void EnterRanking();
+  // The modal sub-loop of m_Modal, inline on the calling thread; returns when the request ends.
   void RunModalLoop();
+  // The ranking display after a ranking entry, inline; returns when decide leaves it.
+  void RunRankingLoop();
   void ReleaseShownSurfaces();
   void ResetBackgroundOffsets();
   void SetPalette8();
@@ -223,7 +225,7 @@ class cStageScene : public cScene, public cStageContext {
   int ScreenEffectMosaic(int bFreeze);
   cScreenEffectRun m_ScreenEffect;
 
-  int m_bQuit = 0;  // a close arrived while a nested loop ran
+  std::atomic<int> m_bQuit{0};  // a close arrived while a nested loop ran (set by the main thread)
   int m_nBannerTime = 0, m_nBanner2Time = 0;
   int m_nRandomSeed = 0;
   int m_bHoldDecide = 0;
@@ -281,8 +283,11 @@ class cStageScene : public cScene, public cStageContext {
   int DeathTest(cCharaBase& obj);
   int DieAfterTest(cCharaBase& obj);
   int ReapDeadCharas();
-  // The stage-clear bookkeeping; so far only the result state.
+  // The stage-clear bookkeeping: run totals, extra lives, ranking positions.
   void OnStageClear();
+  void AddRunTotals();
+  // 1 and the file name of part n of the current series in out, or 0 and "".
+  int MakeFollowStageName(std::string& out, int n);
 
   // ---- Spawning.
   void SpawnChara(std::list<cChara>& list, int nCol, int nRow, int& nSerial, const cCharaData& placement,

@@ -23,7 +23,6 @@
 #include "platform/core/crt_random.h"
 #include "platform/core/messages.h"
 #include "scene/menu_cursor.h"
-#include "stage/stage_later.h"
 #include "stage/stage_scene.h"
 
 namespace {
@@ -294,6 +293,7 @@ void cStageScene::SetStage(int bRestart, int bBgmFromStart) {
   m_bAreaItem = AnySide(g_StageData.m_RemoveArea[2]) ? 1 : 0;
   m_ScreenEffect = cScreenEffectRun{};
   ReleaseShownSurfaces();
+  m_Modal = MODALREQUEST{};
   m_HitSteps = BuildHitSchedule(g_StageData.m_nSubSteps, g_StageData.m_nTeamHitLevel);
   m_nRequest = 0;
   m_nBannerTime = m_nBanner2Time = 0;

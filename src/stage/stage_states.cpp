@@ -16,7 +16,7 @@
 #include "scene/menu_cursor.h"
 #include "sound/sound_requests.h"
 #include "stage/replay_hotkeys.h"
-#include "stage/stage_later.h"
+#include "stage/stage_reload.h"
 #include "stage/stage_scene.h"
 
 namespace {
@@ -96,7 +96,7 @@ void cStageScene::FadeOut() {
   DDFill(&BackBuffer, 16);
   if (g_nTitleChoice == kTitleChoiceFreePlay && g_LiveProgress.m_bSequence == 0) {
     const std::string strPath = g_StageData.m_strPath;
-    if (LoadStageOrReplay(strPath.c_str()) == 0) PostClose();
+    if (LoadStageOrReplay(strPath.c_str(), 0) == 0) PostClose();
   }
   g_nFrameRate = 60;
   *m_SceneIds.pnScene = *m_SceneIds.pnNextScene;

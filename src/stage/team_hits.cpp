@@ -303,8 +303,3 @@ int cStageScene::ReapDeadCharas() {
   }
   return 0;
 }
-
-void cStageScene::OnStageClear() {
-  m_nState = 4;
-  m_nStep = 0;
-}

@@ -28,6 +28,7 @@
 #include "platform/ui/toolkit.h"
 #include "sound/bgm.h"
 #include "sound/sound_effects.h"
+#include "stage/modal_loop.h"
 
 namespace {
 
@@ -105,7 +106,6 @@ class cRecordingRequests : public cPlayRequests {
     g_Log.Add("save " + std::to_string(bPrevious) + " " + szPath);
     return bFileOk ? 1 : 0;
   }
-  void SetStageQuit() override { g_Log.Add("stage quit"); }
 
   // What follows the last backslash or slash.
   static std::string FileName(const std::string& strPath) {
@@ -265,11 +265,10 @@ TEST_F(MainWindowTest, FileRequestsLoadOrSaveTheChosenFileAndOnlyAFailedStageClo
     EXPECT_EQ(g_Log.Get(), c.expected);
     EXPECT_LT(DDGetCursorCount(), 0);  // the display is back
     EXPECT_EQ(g_bDlgDone.load(), 1);
-    // A stage file that fails closes the program (result 1); a replay that fails to open or save
-    // gives result 0 and play goes on.
-    const bool bStage = c.msg == UM_OPENSTAGE;
-    EXPECT_EQ(g_bDlgResult.load(), c.bChosen && (bStage || c.bFileOk) ? 1 : 0);
-    EXPECT_EQ(TakeMain(plat::WM_CLOSE), bStage && c.bChosen && !c.bFileOk ? 1 : 0);
+    // A stage or replay file that fails to load, or a replay that fails to save, gives result 0
+    // and closes nothing.
+    EXPECT_EQ(g_bDlgResult.load(), c.bChosen && c.bFileOk ? 1 : 0);
+    EXPECT_EQ(TakeMain(plat::WM_CLOSE), 0);
     // A replay that opened also becomes the stage record's path.
     const bool bReplayPath = c.msg == UM_OPENREPLAY && c.bChosen && c.bFileOk;
     EXPECT_EQ(cRecordingRequests::FileName(g_StageData.m_strPath), bReplayPath ? "r.rpl4_544" : "");
@@ -356,15 +355,19 @@ TEST_F(MainWindowTest, CloseEndsTheThreadsInOrderAndDestroysTheWindow) {
 TEST_F(MainWindowTest, ACloseDuringANestedFrameLoopEndsOnlyThatLoop) {
   TraceOn();
   ASSERT_EQ(thGame.Start(NamedLoop<kGame>, nullptr), 1);
-  ASSERT_EQ(thPause.Start(NamedLoop<kPause>, nullptr), 1);
-  plat::SendMessage(hMain, plat::WM_CLOSE, 0, 0);
-  thPause.WaitClose();  // as the stage command that started the loop does
-  EXPECT_EQ(g_Log.Get(), (Events{"stage quit", "thPause ended"}));
+  std::atomic<int> bQuit{0};
+  {
+    const cModalLoopScope loop(bQuit);  // as a stage command's sub-loop on the game thread
+    plat::SendMessage(hMain, plat::WM_CLOSE, 0, 0);
+    EXPECT_TRUE(loop.EndRequested());
+  }
+  EXPECT_EQ(bQuit.load(), 1);
+  EXPECT_TRUE(g_Log.Get().empty());
   EXPECT_TRUE(thGame.HasThread());
   EXPECT_TRUE(plat::IsWindow(hMain));
   // Stage play then posts WM_CLOSE again, which closes.
   plat::SendMessage(hMain, plat::WM_CLOSE, 0, 0);
-  EXPECT_EQ(g_Log.Get(), (Events{"stage quit", "thPause ended", "thGame ended"}));
+  EXPECT_EQ(g_Log.Get(), (Events{"thGame ended"}));
   EXPECT_FALSE(plat::IsWindow(hMain));
   EXPECT_EQ(TraceLinesOf({"WM_CLOSE thPause.m_hThread", "WM_CLOSE 成功！"}),
             (Events{"WM_CLOSE thPause.m_hThread", "WM_CLOSE 成功！"}));

@@ -344,7 +344,7 @@ TEST_F(SceneTest, ResultEndsOnDecideOnlyAfterItsWait) {
   }
   EXPECT_EQ(nFrame, 51);  // the picture reaches 200 after 50 frames
   EXPECT_EQ(scene.m_nState, STAGE_FADE_OUT);
-  EXPECT_EQ(*scene.m_SceneIds.pnNextScene, SCENE_TITLE);  // what FinishStage gives
+  EXPECT_EQ(*scene.m_SceneIds.pnNextScene, SCENE_WORLDMAP);  // FinishStage: a story clear, no map entry
   EXPECT_EQ(scene.m_nStep, 0);
   EXPECT_EQ(Calls("sound"), std::vector<std::string>{"sound 0 1"});
 }

@@ -105,13 +105,14 @@ enum { DIR_FRONT = 0, DIR_LEFT = 2, DIR_RIGHT = 3, DIR_UP = 6, DIR_DOWN = 7 };
 enum { KEY_LEFT = 1, KEY_RIGHT = 2, KEY_BUTTON1 = 11, KEY_BUTTON2 = 12, KEY_BUTTON3 = 13 };
 
 // A flow started by a key: bHeld runs it on every frame the key is down, otherwise once per press.
+// The key counts however long it has been held (a time window of 0 to 0 frames never matches).
 cFlowData KeyFlow(int nKey, bool bHeld, std::initializer_list<cCommandData> commands) {
   cFlowData f = NewListFlow();
   f.m_nTrigger = FLOW_TRIGGER_ALWAYS;
   f.m_bKeyLevel = bHeld ? 1 : 0;
   cKeyCondData k;
   k.m_Keys[static_cast<std::size_t>(nKey)] = KEYCOND_PRESSED;
-  k.m_bAnyTime = bHeld ? 1 : 0;
+  k.m_bAnyTime = 1;
   f.m_KeyConds.push_back(k);
   f.m_Commands.assign(commands.begin(), commands.end());
   return f;
@@ -141,8 +142,10 @@ cCharaData MakeHero() {
   c.m_nMaxHP = 3;
   c.m_nActiveRange = 3;
   c.m_nCarriedItem = -1;
-  c.m_Flows.push_back(KeyFlow(KEY_LEFT, true, {Move(CMD_MOVE_LINE, DIR_LEFT, 25, 0)}));
-  c.m_Flows.push_back(KeyFlow(KEY_RIGHT, true, {Move(CMD_MOVE_LINE, DIR_RIGHT, 25, 0)}));
+  // walking at 2.5 pixels a frame: a flow starts at most once a frame, so the step lasts 0.1 s
+  // (a time of 0 would move in one of the frame's sub-steps only)
+  c.m_Flows.push_back(KeyFlow(KEY_LEFT, true, {Move(CMD_MOVE_LINE, DIR_LEFT, 25, 1)}));
+  c.m_Flows.push_back(KeyFlow(KEY_RIGHT, true, {Move(CMD_MOVE_LINE, DIR_RIGHT, 25, 1)}));
   // jump: the height follows how long the button is held, up to 9 half blocks
   cCommandData jump = FullCommand(CMD_JUMP, {1, 0, 9, 0, 0});
   jump.m_nTime = 3;

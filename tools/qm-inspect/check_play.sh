@@ -5,6 +5,7 @@
 # CASE repeatable: the same input and seed give the same bytes; another seed another run
 # CASE lands:      the hero falls, lands (vy 0) and the run ends with its result line
 # CASE frames:     the chosen frames in each display mode as binary PPM files; the same hashes
+# CASE clears:     tests/data/meadow_clear.txt takes the hero to the flag: the result is "clear"
 make_project=$1
 inspect=$2
 case_name=$3
@@ -99,6 +100,13 @@ frames)
     done
     [ -e "$d/$mode-2.ppm" ] && { echo "$mode: frame 2 was written" >&2; fail=1; }
   done
+  ;;
+clears)
+  # on a display: the picture that the hero's start flow shows needs its surface
+  script="$(dirname "$0")/../../tests/data/meadow_clear.txt"
+  "$inspect" play "$d/p" "$stage" --frames 1200 --input "$script" --display d3d32 >"$d/out" || fail=1
+  tail -n 1 "$d/out" | grep -q '^{"result": "clear", ' ||
+    { echo "the script did not clear the meadow:" >&2; tail -n 2 "$d/out" >&2; fail=1; }
   ;;
 *)
   echo "unknown case $case_name" >&2

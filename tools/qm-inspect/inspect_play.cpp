@@ -217,14 +217,17 @@ void ReportEarlyEnd(const cHeadlessDriver& driver) {
   }
 }
 
-// The run itself; the display, when asked for, is opened after the project is loaded and closed
-// by the caller once the driver and its scene are gone.
+// The run itself; the display is opened after the project is loaded and closed by the caller once
+// the driver and its scene are gone.
 int RunPlay(const PlayArgs& args, std::vector<cInputWords> words) {
   const std::string strStage = StagePath(args);
   cHeadlessDriver driver(args.nSeed);
   std::string strError;
+  // Without --display the run still has a display (Direct3D, 32 bits): the stage's pictures are
+  // loaded into surfaces as they are in the player.
+  const cDisplayMode* pDisplay = args.pDisplay ? args.pDisplay : FindDisplayMode("d3d32");
   if (!driver.LoadProject(args.strProject, strError) || !driver.LoadStageFile(strStage, strError) ||
-      (args.pDisplay && !OpenInspectDisplay(*args.pDisplay, strError))) {
+      !pDisplay || !OpenInspectDisplay(*pDisplay, strError)) {
     std::fprintf(stderr, "qm-inspect play: %s\n", strError.c_str());
     return 1;
   }

@@ -4,10 +4,12 @@
 //   qm-inspect bmp FILE OUT.ppm     write the decoded picture as a binary PPM
 //   qm-inspect midi FILE / wave FILE  (inspect_media.h)
 //   qm-inspect play PROJECT-FOLDER STAGE-FILE [--frames N] [--input FILE] [--seed S]  (inspect_play.h)
+//   qm-inspect eval FILE.json       run one code text on a character (inspect_eval.h)
 #include <cstdio>
 #include <optional>
 #include <string>
 #include "data/record.h"
+#include "inspect_eval.h"
 #include "inspect_kinds.h"
 #include "inspect_media.h"
 #include "inspect_play.h"
@@ -24,6 +26,7 @@ int Usage() {
                "       qm-inspect midi FILE\n"
                "       qm-inspect wave FILE\n"
                "       qm-inspect play PROJECT-FOLDER STAGE-FILE [--frames N] [--input FILE] [--seed S]\n"
+               "       qm-inspect eval FILE.json\n"
                "KIND: %s\n",
                InspectKindNames().c_str());
   return 2;
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
   const std::string strCommand = argv[1];
   if (strCommand == "bmp") return argc == 4 ? ConvertBmp(argv[2], argv[3]) : Usage();
   if (strCommand == "play") return InspectPlay(argc, argv);
+  if (strCommand == "eval") return InspectEval(argc, argv);
   if (strCommand == "midi" || strCommand == "wave") return argc == 3 ? InspectMedia(strCommand, argv[2]) : Usage();
   const bool bResave = strCommand == "resave" && argc == 5;
   const bool bRecord = strCommand == "record" && argc == 4;
