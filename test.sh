@@ -21,7 +21,7 @@ cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
 # The platform and base services, the sound (the MIDI callback thread) and the start-up (the game
 # and loader threads; the whole player runs under Xvfb).
 cmake --build "$root/build/tsan" -j "$jobs" --target test_platform test_base test_sound test_game_window make-project quillmoor
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
 ctest --test-dir "$root/build/tsan" --output-on-failure -j "$jobs" -L unit -R '^(platform|base|sound)\.'
 xvfb-run -a -s "-screen 0 1024x768x24" \
   ctest --test-dir "$root/build/tsan" --output-on-failure -L window -R '^game\.'

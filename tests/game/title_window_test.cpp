@@ -2,6 +2,9 @@
 // the options and the challenge select are reached from it and left again.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "game/scene_manager.h"
 #include "platform/core/threads.h"
 #include "platform/input/keyboard.h"
@@ -12,12 +15,41 @@
 namespace gametest {
 namespace {
 
+// What the game thread shows the test thread after each frame: the scene id and its state.
+std::atomic<int> g_nShownScene{-1};
+std::atomic<int> g_nShownState{-2};
+std::atomic<int> g_nShownFrames{0};
+
+// A scene of the game that publishes its id and state after each of its frames.
+class cPublishingScene : public cScene {
+ public:
+  cPublishingScene(int nId, std::unique_ptr<cScene> pScene) : m_nId(nId), m_pScene(std::move(pScene)) {}
+  void Run() override {
+    m_pScene->Run();
+    g_nShownState = m_pScene->m_nState;
+    g_nShownScene = m_nId;
+    ++g_nShownFrames;
+  }
+
+ private:
+  int m_nId;
+  std::unique_ptr<cScene> m_pScene;
+};
+
+cNewScene CreatePublishingScene(int nId) {
+  cNewScene created = CreateGameScene(nId);
+  if (created.pScene) created.pScene = std::make_unique<cPublishingScene>(nId, std::move(created.pScene));
+  return created;
+}
+
 class TitleWindowTest : public PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
     CopyProject();
-    g_SceneManager.SetSceneFactory(nullptr);  // the game's own scenes
+    g_SceneManager.SetSceneFactory(CreatePublishingScene);  // the game's own scenes
+    g_nShownScene = -1;
+    g_nShownState = -2;
     m_nTitleChoice = g_nTitleChoice;
     g_nTitleChoice = 0;  // as at program start: the cursor on the first row
   }
@@ -30,29 +62,26 @@ class TitleWindowTest : public PlayerTest {
   // again, as a window without a window manager may not get it.
   // A failure after about 30 seconds (a menu that never came).
   void WaitForMenu(int nScene) {
-    int nState = -2;
     for (int nRound = 0; nRound < 30000; ++nRound) {
-      if (g_SceneManager.m_nScene == nScene) {
-        const cScene* pScene = g_SceneManager.GetScene(nScene);
-        nState = pScene ? pScene->m_nState : -2;
-        if (nState == 1) {
-          plat::Sleep(100);  // a few frames more: a menu may set itself up on its first frames
-          return;
-        }
+      if (g_nShownScene == nScene && g_nShownState == 1) {
+        plat::Sleep(100);  // a few frames more: a menu may set itself up on its first frames
+        return;
       }
       if (nRound % 100 == 0) plat::window::QueueFocusEvent(true);
       plat::Sleep(1);
     }
-    const cScene* pCurrent = g_SceneManager.GetScene(g_SceneManager.m_nScene);
-    FAIL() << "scene " << g_SceneManager.m_nScene << " in state " << (pCurrent ? pCurrent->m_nState : -2)
-           << " step " << (pCurrent ? pCurrent->m_nStep : -2) << " (waiting for " << nScene << ")";
+    FAIL() << "scene " << g_nShownScene << " in state " << g_nShownState << " (waiting for " << nScene << ")";
   }
-  // The key held for a few frames, then released for a few.
+  // The key held for a few frames, then released for a few (however slowly the frames come).
   static void Tap(int nVirtualKey) {
     ASSERT_TRUE(plat::window::QueueKeyEvent(nVirtualKey, true));
-    plat::Sleep(60);
+    WaitFrames(3);
     ASSERT_TRUE(plat::window::QueueKeyEvent(nVirtualKey, false));
-    plat::Sleep(60);
+    WaitFrames(3);
+  }
+  static void WaitFrames(int n) {
+    const int nUntil = g_nShownFrames + n;
+    for (int nRound = 0; nRound < 10000 && g_nShownFrames < nUntil; ++nRound) plat::Sleep(1);
   }
 
   int m_nTitleChoice = 0;
