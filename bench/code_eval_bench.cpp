@@ -17,6 +17,7 @@
 #include "flow/code_eval.h"
 #include "objects/chara.h"
 #include "platform/core/crt_random.h"
+#include "ratio_reporter.h"
 #include "stage/stage_scene.h"
 #include "stage/stage_world.h"
 
@@ -78,19 +79,6 @@ void BM_Split(benchmark::State& state) {
 BENCHMARK(BM_Eval)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Split)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Shows the usual table and keeps each benchmark's time (ns) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-        times[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
@@ -99,10 +87,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto time = [&](const char* sz) {
-    const auto it = reporter.times.find(sz);
-    return it != reporter.times.end() ? it->second : 0.0;
-  };
+  const auto time = [&](const char* sz) { return reporter.Time(sz); };
   const double evalTypical = time("BM_Eval/0"), evalMega = time("BM_Eval/1");
   const double splitTypical = time("BM_Split/0"), splitMega = time("BM_Split/1");
   std::printf("\nEvaluator / split and parse of the same words:\n");

@@ -24,6 +24,7 @@
 #include "platform/gfx/softd3dx.h"
 #include "platform/gfx/softdd.h"
 #include "platform/gfx/softgdi.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -455,16 +456,6 @@ BENCHMARK(BM_Soft3dPresent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyTouched)->Unit(benchmark::kMicrosecond);
 
-// Shows the usual table and keeps each benchmark's time for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 void PrintRatio(const RatioReporter& r, const char* what, const char* peer) {
   const auto a = r.times.find(what), b = r.times.find(peer);

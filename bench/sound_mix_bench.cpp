@@ -18,6 +18,7 @@
 #include "platform/audio/audio_device.h"
 #include "platform/audio/mixer.h"
 #include "platform/core/messages.h"
+#include "ratio_reporter.h"
 #include "sound/midi_stream.h"
 #include "sound/sound_effects.h"
 #include "sound/vox_player.h"
@@ -204,16 +205,6 @@ BENCHMARK(BM_MixOggTune)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()
 BENCHMARK(BM_MixMidiTune16Channels)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_MixAll)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// Shows the usual table and keeps each benchmark's CPU time per mixer period.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) cpu.emplace_back(r.benchmark_name(), r.GetAdjustedCPUTime());
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::vector<std::pair<std::string, double>> cpu;  // microseconds, in the order run
-};
 
 }  // namespace
 
@@ -223,10 +214,10 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nRatios (CPU time / real duration of the audio; below 1 mixes faster than it plays):\n");
-  for (const auto& [name, micros] : reporter.cpu) {
+  for (const auto& [name, nanos] : reporter.cpu) {
     const std::string label = name.substr(0, name.find('/'));
     std::printf("%-26s / %4d frames at %d Hz = %8.4f\n", label.c_str(), kMixPeriod, kMixRate,
-                micros / kPeriodMicroseconds);
+                nanos / 1000.0 / kPeriodMicroseconds);
   }
   benchmark::Shutdown();
   return 0;

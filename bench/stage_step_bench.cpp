@@ -14,6 +14,7 @@
 
 #include "data/progress_data.h"
 #include "data/stage_data.h"
+#include "ratio_reporter.h"
 #include "stage/generated_stage.h"
 #include "stage/headless_driver.h"
 #include "stage/stage_scene.h"
@@ -66,19 +67,6 @@ void BM_StageFrameWithoutFlows(benchmark::State& state) { RunStageFrames(state, 
 BENCHMARK(BM_StageFrame)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StageFrameWithoutFlows)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// Shows the usual table and keeps each benchmark's time (ns) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-        times[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -89,6 +89,7 @@ struct SYSBITMAPDATA {
   int nMirrorHeight = 0;
   int nWidth = 0;
   int nHeight = 0;
+  int bTooLarge = 0;    // background slots: the picture exceeds the screen (DirectDraw only)
 };
 
 // Surface collections with stable element addresses and their parallel creation records. The

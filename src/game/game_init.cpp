@@ -273,8 +273,7 @@ void InstallImplementations() {
   PlayRequests().Install(&ModeRequests());
   // The frame output keeps the stage's and the menu scenes' surface collections for good: handed
   // over once.
-  static const bool bCollectionsAdded =
-      (AddStageSurfaceCollections(DDFrameOutput()), DDFrameOutput().AddSurfaceCollection(g_SceneSurface), true);
+  static const bool bCollectionsAdded = (AddStageSurfaceCollections(DDFrameOutput(), g_SceneSurface), true);
   (void)bCollectionsAdded;
 }
 

@@ -128,7 +128,7 @@ plat::LRESULT cMainWindow::WindowProc(plat::HWND hWnd, plat::UINT msg, plat::WPA
     case UM_RESTORESURFACE: DDRestoreSurface(); return 0;
     default: break;
   }
-  return 0;  // what the system's default handling gives the messages that reach it here
+  return plat::DefWindowProc(hWnd, msg, wParam, lParam);
 }
 
 void cMainWindow::OnDestroy() {

@@ -77,13 +77,7 @@ std::string ProgramPath(const std::string& strOsPath) {
 
 // The program-wide values a driver changes and puts back.
 struct cSavedValues {
-  int nTitleChoice = g_nTitleChoice;
-  int nPlayMode = g_nPlayMode;
-  int bStartFilePlay = g_bStartFilePlay;
-  int bRankingOn = g_bRankingOn;
-  bool bFromEditor = g_bFromEditor;
-  int nFrameRate = g_nFrameRate;
-  int nFadeSpeed = g_nFadeSpeed;
+  cModeValues modes;
   int bWindowed = g_bWindowed;
   int bNoFlip = g_bNoFlip;
   plat::DWORD dwTransparent = g_dwTransparent;
@@ -109,13 +103,7 @@ struct cSavedValues {
     for (int i = 0; i < kFontCount; ++i) bFontGlyph[i] = g_Font[i].bGlyph;
   }
   void Restore() const {
-    g_nTitleChoice = nTitleChoice;
-    g_nPlayMode = nPlayMode;
-    g_bStartFilePlay = bStartFilePlay;
-    g_bRankingOn = bRankingOn;
-    g_bFromEditor = bFromEditor;
-    g_nFrameRate = nFrameRate;
-    g_nFadeSpeed = nFadeSpeed;
+    modes.Restore();
     g_bWindowed = bWindowed;
     g_bNoFlip = bNoFlip;
     g_dwTransparent = dwTransparent;

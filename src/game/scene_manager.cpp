@@ -131,6 +131,10 @@ void cSceneManager::ReadInput(cArray<cKeyInput>& input) {
     m_fnReadInput(first);
     return;
   }
+  PollInput(first);
+}
+
+void cSceneManager::PollInput(cKeyInput& first) {
   if (g_KeyConfig.bEnabled != 0) {
     PollJoysticks(first, 1, 60);
   } else {

@@ -47,13 +47,16 @@ class cSceneManager {
   // Reads entry 0 of the table (the first player), through the key configuration when its switch
   // is on, else in the fixed layout.
   void ReadInput(cArray<cKeyInput>& input);
+  // The polling itself: the keyboard through the key configuration or the fixed layout.
+  void PollInput(cKeyInput& first);
   void PresentFrame();
 
   // The scene object of an id, or null.
   cScene* GetScene(int nScene) const;
   // Tests make their own scenes; null restores CreateGameScene.
   void SetSceneFactory(SceneFactory fnCreate);
-  // A headless run gives player 0's input itself in place of ReadInput's polling; null restores it.
+  // A headless run gives player 0's input itself in place of ReadInput's polling (a reader may
+  // still poll through PollInput); null restores it.
   void SetInputReader(std::function<void(cKeyInput& first)> fnRead);
 
   int m_nScene = 0;

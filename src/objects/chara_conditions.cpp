@@ -113,7 +113,7 @@ int cCharaBase::TestDistanceCondition(const cCondition& c) {
       bWithin = std::sqrt(dx * dx + dy * dy) <= static_cast<double>(d);
       break;
     }
-    default: return 0;
+    default: break;  // an unknown shape is never within
   }
   if (c.m_nCompare == 0) return bWithin;
   if (c.m_nCompare == 1) return !bWithin;

@@ -284,7 +284,7 @@ int cStageScene::TestBlocksYAfterPush(cCharaBase& obj) {
 
 void cStageScene::KeepInScreenX(cPlayer& player) {
   player.UpdateScreenPos();
-  if (!m_AxisX.IsScrolling() && !player.m_bNoGravity) return;
+  if (m_AxisX.m_bAuto == 0 && !player.m_bNoGravity) return;
   if (player.m_nScreenLeft + player.m_nGraphicOffsetX < 0) {
     player.m_bHitLeft = 1;
     player.m_dX = m_AxisX.m_dPos;
@@ -298,7 +298,7 @@ void cStageScene::KeepInScreenX(cPlayer& player) {
 
 int cStageScene::KeepInScreenY(cPlayer& player) {
   player.UpdateScreenPos();
-  if (!m_AxisY.IsScrolling() && !player.m_bNoGravity) return 0;
+  if (m_AxisY.m_bAuto == 0 && !player.m_bNoGravity) return 0;
   if (player.m_nScreenTop + player.m_nGraphicOffsetY < 0) {
     player.m_bHitTop = 1;
     player.m_dY = m_AxisY.m_dPos;

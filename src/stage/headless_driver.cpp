@@ -72,27 +72,28 @@ std::vector<std::string_view> Tokens(std::string_view line) {
 }
 
 // The play-mode values a driver changes, put back when it ends.
-struct cModeValues {
-  int nTitleChoice = g_nTitleChoice;
-  int nPlayMode = g_nPlayMode;
-  int bStartFilePlay = g_bStartFilePlay;
-  int bRankingOn = g_bRankingOn;
-  bool bFromEditor = g_bFromEditor;
-  int nFrameRate = g_nFrameRate;
-  int nFadeSpeed = g_nFadeSpeed;
-  void Restore() const {
-    g_nTitleChoice = nTitleChoice;
-    g_nPlayMode = nPlayMode;
-    g_bStartFilePlay = bStartFilePlay;
-    g_bRankingOn = bRankingOn;
-    g_bFromEditor = bFromEditor;
-    g_nFrameRate = nFrameRate;
-    g_nFadeSpeed = nFadeSpeed;
-  }
-};
 cModeValues s_SavedModes;
 
 }  // namespace
+
+cModeValues::cModeValues()
+    : nTitleChoice(g_nTitleChoice),
+      nPlayMode(g_nPlayMode),
+      bStartFilePlay(g_bStartFilePlay),
+      bRankingOn(g_bRankingOn),
+      bFromEditor(g_bFromEditor),
+      nFrameRate(g_nFrameRate),
+      nFadeSpeed(g_nFadeSpeed) {}
+
+void cModeValues::Restore() const {
+  g_nTitleChoice = nTitleChoice;
+  g_nPlayMode = nPlayMode;
+  g_bStartFilePlay = bStartFilePlay;
+  g_bRankingOn = bRankingOn;
+  g_bFromEditor = bFromEditor;
+  g_nFrameRate = nFrameRate;
+  g_nFadeSpeed = nFadeSpeed;
+}
 
 bool ParseInputScript(std::string_view text, std::vector<cInputWords>& out, int& nBadLine, std::size_t nMaxFrames) {
   nBadLine = 0;

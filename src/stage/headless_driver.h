@@ -31,6 +31,20 @@ class cStageScene;
 
 // Player 0's two words of one play frame: direction (1 left, 2 right, 4 up, 8 down) and buttons
 // (bit i is button i + 1).
+// The program-wide values of the play mode that a headless run changes, taken when made and put
+// back by Restore.
+struct cModeValues {
+  int nTitleChoice;
+  int nPlayMode;
+  int bStartFilePlay;
+  int bRankingOn;
+  bool bFromEditor;
+  int nFrameRate;
+  int nFadeSpeed;
+  cModeValues();
+  void Restore() const;
+};
+
 struct cInputWords {
   std::uint16_t wDirection = 0;
   std::uint16_t wButton = 0;

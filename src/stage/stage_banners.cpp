@@ -82,7 +82,7 @@ void cStageScene::DrawRankingHint() {
   const cArray<std::string>& words = g_SystemData.m_Words;
   if (words.size() <= 27) return;
   const std::string& strText = words[27];
-  const int x = 320 - static_cast<int>(strText.size()) * 16 / 2;
+  const int x = 320 - CountChars(strText.c_str()) * 16 / 2;
   g_Font[kTextFont].DrawString(&BackBuffer, x, kHintY, strText.c_str(), 0);
 }
 

@@ -33,6 +33,9 @@ constexpr int kShotGrid = 63;   // and the mirrored grid, 64
 constexpr int kShotGridRows = 30;
 constexpr int kShotGridPairs = 4;
 
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
 constexpr int kCell = 32;
 constexpr int kMaxCellUnits = 16;
 
@@ -98,12 +101,19 @@ void ReleaseList(DDSurfaceList& surfaces, SysBitmapList& bitmaps) {
 }
 
 // Slots 55..62 of the system-bitmap table take the picture files of the stage's background
-// layers; a missing layer or a colour fill leaves its slot without a name.
+// layers, each noting whether its picture exceeds the screen; a missing layer or a colour fill
+// leaves its slot without a name.
 void NameBackgroundSlots() {
   const cArray<cBackgroundData>& layers = g_StageData.m_vBackgrounds;
   for (int j = 0; j < kBackgroundSlots; ++j) {
+    SYSBITMAPDATA& slot = g_SystemBitmap[kFirstBackground + j];
     const bool bPicture = static_cast<std::size_t>(j) < layers.size() && !layers[static_cast<std::size_t>(j)].m_bColorFill;
-    g_SystemBitmap[kFirstBackground + j].szFileName = bPicture ? layers[static_cast<std::size_t>(j)].m_strFile : "";
+    if (!bPicture) {
+      slot.szFileName = "";
+      continue;
+    }
+    slot.szFileName = layers[static_cast<std::size_t>(j)].m_strFile;
+    DDIsBitmapTooLarge(&slot.bTooLarge, slot.szFileName.c_str(), kScreenWidth, kScreenHeight);
   }
 }
 

@@ -13,10 +13,11 @@ SysBitmapList g_PictureBitmaps;
 DDSurfaceList g_MessageSurfaces;
 SysBitmapList g_MessageBitmaps;
 
-void AddStageSurfaceCollections(cDDFrameOutput& output) {
+void AddStageSurfaceCollections(cDDFrameOutput& output, DDSurfaceVector& menuSurfaces) {
   output.AddSurfaceCollection(g_CharaSurfaces);
   output.AddSurfaceCollection(g_EffectSurfaces);
   output.AddSurfaceCollection(g_SwordSurfaces);
   output.AddSurfaceCollection(g_PictureSurfaces);
+  output.AddSurfaceCollection(menuSurfaces);
   output.AddSurfaceCollection(g_MessageSurfaces);
 }

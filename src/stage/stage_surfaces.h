@@ -16,6 +16,7 @@ extern DDSurfaceList g_MessageSurfaces;
 extern SysBitmapList g_MessageBitmaps;
 
 class cDDFrameOutput;
-// Hands the five collections to the frame output's restore, in its order: the character bitmaps,
-// the effects, the swords, the pictures, the message texts.
-void AddStageSurfaceCollections(cDDFrameOutput& output);
+// Hands the five collections and the menu scenes' work surfaces (which the menu scenes own) to
+// the frame output's restore, in its order: the character bitmaps, the effects, the swords, the
+// pictures, the menu scenes' surfaces, the message texts.
+void AddStageSurfaceCollections(cDDFrameOutput& output, DDSurfaceVector& menuSurfaces);

@@ -1,5 +1,7 @@
 #include "ui/boot_dialog.h"
 
+#include <new>
+#include "base/logs.h"
 #include "base/paths.h"
 #include "data/boot_data.h"
 #include "data/system_data.h"
@@ -60,13 +62,26 @@ void cBootDialog::OnCommand(plat::WPARAM wParam, plat::LPARAM lParam) {
   }
 }
 
+namespace {
+
+// Creates, runs and deletes the dialog; 0 when the player chose to stop or it cannot be created
+// (the out-of-memory box shown and the main window closed).
+int RunBootDialog(cWindow* pOwner, cWindowGroup* pGroup) {
+  try {
+    cBootDialog dialog(pOwner, pGroup);
+    return dialog.DoModal(0) == 0 ? 0 : 1;
+  } catch (const std::bad_alloc&) {
+    ExitOutOfMemory();
+    return 0;
+  }
+}
+
+}  // namespace
+
 int ChooseRenderMode(int& nDirect3D, cWindow* pOwner, cWindowGroup* pGroup) {
   if (nDirect3D < 2) return 1;
   g_BootData.LoadFile(g_szPath[PATH_BOOT]);
-  if (!g_BootData.m_bNoDialog) {
-    cBootDialog dialog(pOwner, pGroup);
-    if (dialog.DoModal(0) == 0) return 0;
-  }
+  if (!g_BootData.m_bNoDialog && RunBootDialog(pOwner, pGroup) == 0) return 0;
   nDirect3D = g_BootData.m_nRenderMode == RENDER_MODE_DIRECT3D ? 1 : 0;
   return 1;
 }

@@ -26,5 +26,5 @@ class cBootDialog : public cDialog {
 // at 2 or more, reads user_data\Boot.dat into g_BootData (a missing or bad file leaves the
 // defaults), runs the dialog unless the settings say not to ask, and sets nDirect3D to 1 for a
 // stored Direct3D choice, else 0. Below 2 nothing is read or written. 0 when the player chose to
-// stop (no message), else 1.
+// stop (no message) or the dialog cannot be created (ExitOutOfMemory), else 1.
 int ChooseRenderMode(int& nDirect3D, cWindow* pOwner, cWindowGroup* pGroup);

@@ -2,6 +2,7 @@
 
 #include "base/logs.h"
 #include "platform/core/messages.h"
+#include "platform/input/keyboard.h"
 #include "platform/ui/dialogs.h"
 #include "ui/dialog_resources.h"
 
@@ -15,7 +16,69 @@ plat::LRESULT DialogSubclassProc(plat::HWND h, plat::UINT msg, plat::WPARAM wPar
   return dialog ? plat::CallWindowProc(dialog->m_pfnOldProc, h, msg, wParam, lParam) : 0;
 }
 
+// The scroll request a key makes of the dialog's own bars: PageUp and PageDown page the vertical
+// bar, Home and End the horizontal one; the arrows move a line.
+struct OwnBarKey {
+  int nKey;
+  plat::UINT msg;
+  plat::WORD nCode;
+};
+constexpr OwnBarKey kOwnBarKeys[] = {
+    {plat::VK_PRIOR, plat::WM_VSCROLL, plat::SB_PAGEUP},   {plat::VK_NEXT, plat::WM_VSCROLL, plat::SB_PAGEDOWN},
+    {plat::VK_END, plat::WM_HSCROLL, plat::SB_PAGEDOWN},   {plat::VK_HOME, plat::WM_HSCROLL, plat::SB_PAGEUP},
+    {plat::VK_LEFT, plat::WM_HSCROLL, plat::SB_LINEUP},    {plat::VK_UP, plat::WM_VSCROLL, plat::SB_LINEUP},
+    {plat::VK_RIGHT, plat::WM_HSCROLL, plat::SB_LINEDOWN}, {plat::VK_DOWN, plat::WM_VSCROLL, plat::SB_LINEDOWN},
+};
+
+// The position a scroll request asks of a bar.
+int RequestedPosition(const plat::SCROLLINFO& si, plat::WORD nCode) {
+  switch (nCode) {
+    case plat::SB_LINEUP: return si.nPos - 1;
+    case plat::SB_LINEDOWN: return si.nPos + 1;
+    case plat::SB_PAGEUP: return si.nPos - static_cast<int>(si.nPage);
+    case plat::SB_PAGEDOWN: return si.nPos + static_cast<int>(si.nPage);
+    case plat::SB_THUMBTRACK: return si.nTrackPos;
+    case plat::SB_TOP: return si.nMin;
+    case plat::SB_BOTTOM: return si.nMax;
+    default: return si.nPos;
+  }
+}
+
 }  // namespace
+
+void cDialog::PlaceOwnScrollBars() {
+  const plat::RECT& v = m_rcView;
+  if (m_HScroll.m_hWnd) {
+    plat::MoveWindow(m_HScroll.m_hWnd, v.left, v.top + v.Height(), v.Width(),
+                     plat::GetSystemMetrics(plat::SM_CYHSCROLL), plat::TRUE);
+  }
+  if (m_VScroll.m_hWnd) {
+    plat::MoveWindow(m_VScroll.m_hWnd, v.left + v.Width(), v.top, plat::GetSystemMetrics(plat::SM_CXVSCROLL),
+                     v.Height(), plat::TRUE);
+  }
+}
+
+void cDialog::PostOwnBarKey(plat::WPARAM nKey) {
+  for (const OwnBarKey& k : kOwnBarKeys) {
+    if (static_cast<plat::WPARAM>(k.nKey) != nKey) continue;
+    const cScrollBar& bar = k.msg == plat::WM_VSCROLL ? m_VScroll : m_HScroll;
+    if (bar.m_hWnd) plat::PostMessage(m_hWnd, k.msg, k.nCode, plat::LParamFromHwnd(bar.m_hWnd));
+    return;
+  }
+}
+
+void cDialog::ScrollOwnBar(const cScrollBar& bar, plat::WORD nCode) {
+  plat::SCROLLINFO si;
+  si.fMask = plat::SIF_ALL;
+  plat::GetScrollInfo(bar.m_hWnd, plat::SB_CTL, &si);
+  const int nOld = si.nPos;
+  si.fMask = plat::SIF_POS;
+  si.nPos = RequestedPosition(si, nCode);
+  plat::SetScrollInfo(bar.m_hWnd, plat::SB_CTL, &si, plat::TRUE);
+  si.fMask = plat::SIF_POS;
+  plat::GetScrollInfo(bar.m_hWnd, plat::SB_CTL, &si);
+  if (si.nPos != nOld) OnPaint();
+}
 
 void cDialog::OnCommand(plat::WPARAM wParam, plat::LPARAM) {
   const plat::WORD nId = plat::LOWORD(wParam);
@@ -68,23 +131,28 @@ int cDialog::ProcessMessage(plat::HWND hWnd, plat::UINT msg, plat::WPARAM wParam
       if (m_pGroup && (m_nModalFlags & DLG_HIDE_GROUP)) m_pGroup->ShowAll(true);
       if (m_pGroup && (m_nModalFlags & DLG_DISABLE_GROUP)) m_pGroup->EnableAll(true);
       break;
+    case plat::WM_SIZE: PlaceOwnScrollBars(); break;
     case plat::WM_NOTIFY:
       for (std::size_t i = 0; i < m_Controls.size(); ++i) {
         if (m_Controls[i]->OnNotify(wParam, lParam)) break;
       }
       break;
     case plat::WM_KEYDOWN:
+      PostOwnBarKey(wParam);
       if (!m_bModeless) {
         for (std::size_t i = 0; i < m_Controls.size(); ++i) m_Controls[i]->OnKey(wParam, lParam);
       }
       break;
     case plat::WM_INITDIALOG: OnInitDialog(); break;
     case plat::WM_HSCROLL:
-    case plat::WM_VSCROLL:
+    case plat::WM_VSCROLL: {
+      const cScrollBar& bar = msg == plat::WM_HSCROLL ? m_HScroll : m_VScroll;
+      if (bar.m_hWnd && plat::HwndFromLParam(lParam) == bar.m_hWnd) ScrollOwnBar(bar, plat::LOWORD(wParam));
       for (std::size_t i = 0; i < m_Controls.size(); ++i) {
         if (m_Controls[i]->OnScroll(plat::LOWORD(wParam), lParam)) break;
       }
       break;
+    }
     case UM_HOOKKEY: plat::SendMessage(hWnd, plat::WM_KEYDOWN, wParam, lParam); break;
     default: break;
   }
@@ -106,6 +174,8 @@ void cDialog::OnInitDialog() {
     SetClientSize(m_rcInitClient.Width(), m_rcInitClient.Height());
   Place();
   if (!m_Hook.Install(m_hWnd, m_bModeless)) ErrorBox("KeyboardHookに失敗!");
+  SampleMouse(0, 7);
+  m_PrevMouse = m_Mouse;
 }
 
 plat::INT_PTR cDialog::DoModal(int nFlags) {

@@ -33,11 +33,21 @@ class cDialog : public cWindow {
   void ControlToDataAll();
 
   cHook m_Hook;
-  // The dialog's own scroll bars; the dialogs of this system ask for none, and none are made.
+  // The dialog's own scroll bars, bars of its own client area (below and right of the view): while
+  // one has a window, WM_SIZE places it, the paging and arrow keys scroll it and its scroll
+  // requests move it. The dialogs of this system ask for none, and none are made.
   cScrollBar m_HScroll;
   cScrollBar m_VScroll;
   cArray<cControl*> m_Controls;
   int m_bModeless = 0;
   int m_nModalFlags = 0;
   plat::WNDPROC m_pfnOldProc = nullptr;
+
+ private:
+  // The horizontal bar below the view, the vertical one to its right.
+  void PlaceOwnScrollBars();
+  // A paging or arrow key: the scroll request posted to the dialog for the own bar concerned.
+  void PostOwnBarKey(plat::WPARAM nKey);
+  // A scroll request of an own bar: its new position set, and the dialog repainted when it moved.
+  void ScrollOwnBar(const cScrollBar& bar, plat::WORD nCode);
 };

@@ -3,6 +3,10 @@
 // Paths are program paths (Shift-JIS, backslashes); a chosen path is absolute. The dialogs never
 // change the current folder. Filters are pairs of NUL-ended texts (description, patterns such as
 // "*.a;*.b") ended by an empty text; FileFilter makes one pair.
+//
+// Over the 8-bit DirectDraw display both dialogs set palette entry 0 to black while they are open
+// and set it again from the display's current palette (g_PaletteWork) afterwards, and from Windows
+// 6.0 on they ask for a hook that leaves every message to the dialog.
 #pragma once
 #include <string>
 #include "platform/ui/ui_types.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 #include "base/logs.h"
+#include "base/main_window.h"
 #include "platform/core/messages.h"
 #include "platform/input/keyboard.h"
 #include "platform/ui/dialogs.h"
@@ -185,6 +186,7 @@ cWindow::~cWindow() {
 }
 
 void cWindow::Init(int nResourceId, plat::HWND hParent, cWindowGroup* pGroup) {
+  m_hInstance = plat::HINSTANCE{static_cast<std::uint32_t>(plat::GetWindowLong(g_hWnd.load(), plat::GWL_HINSTANCE))};
   m_nResourceId = static_cast<plat::WORD>(nResourceId & 0xFFFF);
   m_hParent = hParent;
   m_pGroup = pGroup;

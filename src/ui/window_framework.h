@@ -12,6 +12,7 @@
 #include "base/checked_array.h"
 #include "platform/core/win_types.h"
 #include "platform/gfx/softgdi.h"
+#include "platform/ui/ui_types.h"
 #include "platform/window/window_messages.h"
 
 class cWindow;
@@ -110,7 +111,8 @@ class cWindow {
   virtual void UpdateControls() {}
   virtual void OnPaint() {}
 
-  // The resource number (low 16 bits), the owner and the group.
+  // The resource number (low 16 bits), the owner and the group; the module instance from the
+  // main window (g_hWnd).
   void Init(int nResourceId, plat::HWND hParent, cWindowGroup* pGroup);
   // The geometry of a window before it is created or shown.
   void SetGeometry(int nClientW, int nClientH, int nMinW, int nMinH, int nMaxW, int nMaxH, plat::DWORD dwStyle,
@@ -140,6 +142,7 @@ class cWindow {
   static constexpr int kStatusBarHeight = 20;
 
   plat::HWND m_hWnd;
+  plat::HINSTANCE m_hInstance;
   plat::WORD m_nResourceId = 0;
   plat::HWND m_hParent;
   // The static procedure that forwards to this object (a dialog's dialog procedure, the main

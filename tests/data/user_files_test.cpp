@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "base/file_size_limit.h"
 #include "byte_builder.h"
 #include "data/boot_data.h"
 #include "data/option_data.h"
@@ -99,27 +100,7 @@ TEST(UserFiles, EveryCutOfTheReplayPartsIsRefused) {
   }
 }
 
-// A full disk: while it exists, files cannot grow beyond nBytes (writes past it fail).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t nBytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = nBytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = SIG_DFL;
-};
+using qmtest::FileSizeLimit;
 
 class UserFileSave : public datatest::DataFolderTest {
  protected:

@@ -320,6 +320,17 @@ TEST_F(CodeTest, DefaultEffectsActOnTheStage) {
   EXPECT_EQ(target.m_HPGauge.nFrames, 0);
 }
 
+// The two stages of the evaluation on their own: the groups reduced first, then a flat text by
+// precedence.
+TEST_F(CodeTest, GroupsAndFlatTextsHaveTheirValues) {
+  g_bCodeError = 0;
+  self.m_Vars.At(1) = 5;
+  EXPECT_EQ(ReduceParens("(2 + 3) * (v1 - 1)", &self), 20);
+  EXPECT_EQ(EvalFlat("3 + 4 * 2 - 6 / 3", &self), 9);
+  EXPECT_EQ(g_bCodeError, 0);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // rand(a,b) takes one number of the generator; the range is taken in 64 bits.
 TEST_F(CodeTest, RandTakesOneNumberInItsRange) {
   const auto first = [](unsigned seed) {

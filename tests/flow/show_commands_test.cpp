@@ -51,6 +51,7 @@ class ShowCommandTest : public flowtest::FlowTest {
     m_SavedEffectPatterns = g_EffectPatterns;
     m_SavedAnimePatterns = g_AnimePatterns;
     m_SavedBackgrounds = g_StageData.m_vBackgrounds;
+    m_SavedAnimeSets = g_Database.m_AnimeSet;
   }
   void TearDown() override {
     g_Database.m_Effect = m_SavedEffects;
@@ -58,6 +59,7 @@ class ShowCommandTest : public flowtest::FlowTest {
     g_EffectPatterns = m_SavedEffectPatterns;
     g_AnimePatterns = m_SavedAnimePatterns;
     g_StageData.m_vBackgrounds = m_SavedBackgrounds;
+    g_Database.m_AnimeSet = m_SavedAnimeSets;
     FlowTest::TearDown();
   }
 
@@ -80,6 +82,31 @@ class ShowCommandTest : public flowtest::FlowTest {
     StepKind(chara, state);
   }
 
+  // nSets animation sets; set k has k + 1 poses, pose i one frame of cell 10 k + i lasting 0.2 s.
+  static void UseAnimeSets(int nSets) {
+    g_Database.m_AnimeSet.clear();
+    for (int k = 0; k < nSets; ++k) {
+      cAnimeSet& set = g_Database.m_AnimeSet.emplace_back();
+      set.m_Animes.clear();
+      for (int i = 0; i <= k; ++i) {
+        cAnime& pose = set.m_Animes.emplace_back();
+        pose.m_Frames.clear();
+        cAnimeFrame& frame = pose.m_Frames.emplace_back();
+        frame.m_nCell = 10 * k + i;
+        frame.m_nTime = 2;
+      }
+    }
+  }
+  // The base patterns as frame, duration pairs.
+  static std::vector<std::vector<int>> BasePatterns(const cCharaBase& chara) {
+    std::vector<std::vector<int>> out;
+    for (const ANIMPATTERN& pattern : chara.m_Anim.m_Patterns) {
+      std::vector<int>& steps = out.emplace_back();
+      for (const ANIMSTEP& step : pattern) steps.insert(steps.end(), {step.nFrame, step.nDuration});
+    }
+    return out;
+  }
+
   int SoundCount(int nEffect) const {
     int n = 0;
     for (const flowtest::SoundAt& s : Trace().sounds) n += s.nEffect == nEffect ? 1 : 0;
@@ -92,6 +119,7 @@ class ShowCommandTest : public flowtest::FlowTest {
   cArray<ANIMPATTERN> m_SavedEffectPatterns;
   cArray<ANIMPATTERN> m_SavedAnimePatterns;
   cArray<cBackgroundData> m_SavedBackgrounds;
+  cArray<cAnimeSet> m_SavedAnimeSets;
 };
 
 // ---- The modal request
@@ -293,6 +321,7 @@ TEST_F(ShowCommandTest, ItemMessagesContinueTheFirst) {
 // The item kinds run the flow command of the same name on the player.
 TEST_F(ShowCommandTest, ItemKindsReachTheirCommands) {
   UseEffects({{32, 32, 1}, {16, 16, 1}});
+  UseAnimeSets(2);
   g_AnimePatterns.assign(1, ANIMPATTERN{ANIMSTEP{1, 1, 0}});
   g_StageData.m_vBackgrounds.assign(1, cBackgroundData());
   cPlayer& hero = AddPlayer();
@@ -304,6 +333,7 @@ TEST_F(ShowCommandTest, ItemKindsReachTheirCommands) {
   };
   cArray<cCommandData> list;
   list.push_back(item(10, {2, 6, 1}));
+  list.push_back(item(11, {1}));
   list.push_back(item(12, {0}));
   list.push_back(item(13, {1, 0, 0, 0, 0, 0, 100, 0}));
   list.push_back(item(17, {1, 2, 3, 40, 0, 5, 0, 0}));
@@ -312,6 +342,8 @@ TEST_F(ShowCommandTest, ItemKindsReachTheirCommands) {
   EXPECT_EQ(hero.RunItemCommands(list), 0);
   EXPECT_EQ((std::vector<int>{hero.m_Data.m_nGraphicKind, hero.m_nGraphicId, hero.m_Data.m_nGraphicPattern}),
             (std::vector<int>{2, 6, 1}));
+  EXPECT_EQ(hero.m_Data.m_nAnimeSet, 1);
+  EXPECT_EQ(BasePatterns(hero), (std::vector<std::vector<int>>{{10, 12, -2, 0}, {11, 12, -2, 0}}));
   EXPECT_EQ(hero.m_Overlays.size(), 1u);
   EXPECT_EQ(Scene().m_Effects.size(), 1u);
   EXPECT_EQ(Scene().m_ScreenColor.nStrength, 40);
@@ -329,6 +361,33 @@ TEST_F(ShowCommandTest, GraphicChangeTakesByteAndShorts) {
   EXPECT_EQ(chara.m_Data.m_nGraphicNumber, 0x2345);
   EXPECT_EQ(chara.m_nGraphicId, 0x2345);
   EXPECT_EQ(chara.m_Data.m_nGraphicPattern, -2);
+}
+
+// The set number is the parameter's low 16 bits, unsigned; the patterns are built anew from step 0
+// of the pattern that was playing. A number outside the sets is reported and set 0 plays.
+TEST_F(ShowCommandTest, BaseAnimeSetChangeTakesAnUnsigned16BitNumber) {
+  UseAnimeSets(3);
+  cChara& chara = AddChara();
+  ASSERT_EQ(BasePatterns(chara), (std::vector<std::vector<int>>{{0, 12, -2, 0}}));
+  chara.m_Anim.m_nPattern = 1;
+  chara.m_Anim.m_nStep = 1;
+  chara.m_Anim.m_nTime = 5;
+  StepOnce(chara, Cmd(CMD_ANIMESET).params({0x10002}));
+  EXPECT_EQ(chara.m_Data.m_nAnimeSet, 2);
+  EXPECT_EQ(BasePatterns(chara), (std::vector<std::vector<int>>{{20, 12, -2, 0}, {21, 12, -2, 0}, {22, 12, -2, 0}}));
+  EXPECT_EQ((std::vector<int>{chara.m_Anim.m_nPattern, chara.m_Anim.m_nStep, chara.m_Anim.m_nTime}),
+            (std::vector<int>{1, 0, 0}));
+  EXPECT_TRUE(ReportLines().empty());
+  EXPECT_EQ(TakePosted(plat::WM_CLOSE), 0);
+
+  StepOnce(chara, Cmd(CMD_ANIMESET).params({40000}));
+  EXPECT_EQ(static_cast<unsigned short>(chara.m_Data.m_nAnimeSet), 40000);
+  EXPECT_EQ(BasePatterns(chara), (std::vector<std::vector<int>>{{0, 12, -2, 0}}));
+  const std::vector<std::string> reports = ReportLines();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("err V["), 0u);
+  EXPECT_NE(reports[0].find("] ( 3 , 80 )"), std::string::npos);
+  EXPECT_EQ(TakePosted(plat::WM_CLOSE), 1);
 }
 
 TEST_F(ShowCommandTest, EffectRunsAndSettingsReachTheirRecords) {

@@ -18,16 +18,14 @@
 #include "game/scene_manager.h"
 #include "modes/challenge_scene.h"
 #include "project_fixture.h"
+#include "scripted_keys.h"
 #include "scene/menu_cursor.h"
 #include "stage/stage_scene.h"
 
 namespace {
 
-constexpr std::uint16_t kDown = 8;
-constexpr std::uint16_t kButton1 = 1;
-constexpr std::uint16_t kButton2 = 2;
-constexpr std::uint16_t kButton3 = 4;
-constexpr std::uint16_t kButton4 = 8;
+using namespace gametest::keys;
+
 
 // Stage play as far as the challenge select sees it: back to scene 3 on its first frame.
 class ReturningStage : public cScene {

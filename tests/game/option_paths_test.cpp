@@ -17,27 +17,17 @@
 #include "game/scene_driver.h"
 #include "modes/option_scene.h"
 #include "project_fixture.h"
+#include "scripted_keys.h"
 #include "scene/scene.h"
 #include "sound/sound_effects.h"
 
 namespace {
 
+using namespace gametest::keys;
+using gametest::Presses;
+
 using Bytes = std::vector<char>;
 
-constexpr std::uint16_t kUp = 4;
-constexpr std::uint16_t kDown = 8;
-constexpr std::uint16_t kButton1 = 1;
-constexpr std::uint16_t kButton2 = 2;
-
-// Each word for one frame, every key released on the frame after it.
-std::vector<cInputWords> Presses(const std::vector<cInputWords>& presses) {
-  std::vector<cInputWords> script;
-  for (const cInputWords& w : presses) {
-    script.push_back(w);
-    script.push_back({});
-  }
-  return script;
-}
 
 // The moves down to a row, then button 1.
 std::vector<cInputWords> ChooseRow(int nRow) {

@@ -59,6 +59,7 @@ class PlayerTest : public apptest::InScratchFolder {
   // Escape, and the exit code.
   int CloseWithEscape();
   bool IsGameIdle() const;
+  bool HasEnded() const { return m_bEnded.load(); }
   // The lines of the trace log (or of another log) equal to one of these, in their order.
   std::vector<std::string> LinesOf(const std::string& strLog, const std::vector<std::string>& wanted) const;
   std::vector<std::string> BoxTexts() const;

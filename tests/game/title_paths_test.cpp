@@ -23,16 +23,15 @@
 #include "game/scene_manager.h"
 #include "modes/title_scene.h"
 #include "project_fixture.h"
+#include "scripted_keys.h"
 #include "scene/menu_cursor.h"
 #include "scene/scene.h"
 #include "stage/stage_scene.h"
 
 namespace {
 
-constexpr std::uint16_t kUp = 4;
-constexpr std::uint16_t kDown = 8;
-constexpr std::uint16_t kButton1 = 1;
-constexpr std::uint16_t kButton2 = 2;
+using namespace gametest::keys;
+
 
 // The scenes the title leads to, as far as the title sees them.
 class cStandIn : public cScene {};

@@ -21,6 +21,7 @@
 #include "modes/title_scene.h"
 #include "modes/world_map_scene.h"
 #include "project_fixture.h"
+#include "scripted_keys.h"
 #include "base/key_input.h"
 #include "scene/menu_cursor.h"
 #include "scene/scene.h"
@@ -31,23 +32,9 @@
 
 namespace {
 
-constexpr std::uint16_t kRight = 2;
-constexpr std::uint16_t kUp = 4;
-constexpr std::uint16_t kDown = 8;
-constexpr std::uint16_t kButton1 = 1;
-constexpr std::uint16_t kButton2 = 2;
+using namespace gametest::keys;
+using gametest::MeadowScript;
 
-std::vector<cInputWords> MeadowScript() {
-  const std::filesystem::path script = std::filesystem::path(QM_FIXTURES).parent_path() / "data" / "meadow_clear.txt";
-  std::ifstream in(script, std::ios::binary);
-  EXPECT_TRUE(in) << script;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<cInputWords> words;
-  int nBadLine = 0;
-  EXPECT_TRUE(ParseInputScript(text, words, nBadLine)) << "line " << nBadLine;
-  EXPECT_FALSE(words.empty());
-  return words;
-}
 
 // What one run leaves behind.
 struct cRun {
@@ -139,16 +126,7 @@ class WholeGame {
     ASSERT_TRUE(m_Driver.StepUntil(fnDone, nMax)) << "never reached " << szWhat << " (scene "
                                                   << m_Driver.CurrentScene() << ")";
   }
-  // Each word for one frame, all keys released on the frame after it.
-  void Press(const std::vector<cInputWords>& presses) {
-    std::vector<cInputWords> script;
-    for (const cInputWords& w : presses) {
-      script.push_back(w);
-      script.push_back({});
-    }
-    m_Driver.SetScript(script);
-    m_Driver.StepN(static_cast<int>(script.size()));
-  }
+  void Press(const std::vector<cInputWords>& presses) { gametest::Press(m_Driver, presses); }
 
   cSceneDriver m_Driver;
   cRun& m_Run;

@@ -20,16 +20,15 @@
 #include "modes/title_scene.h"
 #include "modes/world_map_scene.h"
 #include "project_fixture.h"
+#include "scripted_keys.h"
 #include "scene/menu_cursor.h"
 #include "scene/scene.h"
 #include "stage/stage_scene.h"
 
 namespace {
 
-constexpr std::uint16_t kRight = 2;
-constexpr std::uint16_t kUp = 4;
-constexpr std::uint16_t kButton1 = 1;
-constexpr std::uint16_t kButton2 = 2;
+using namespace gametest::keys;
+
 
 class WorldMapPathsTest : public ::testing::Test {
  protected:
@@ -58,16 +57,7 @@ class WorldMapPathsTest : public ::testing::Test {
   }
   static cWorldMapScene* Map(const cSceneDriver& d) { return dynamic_cast<cWorldMapScene*>(d.Scene()); }
   cWorldMapScene* Map() const { return Map(*driver); }
-  // Each word for one frame, all keys released on the frame after it.
-  void Press(const std::vector<cInputWords>& presses) {
-    std::vector<cInputWords> script;
-    for (const cInputWords& w : presses) {
-      script.push_back(w);
-      script.push_back({});
-    }
-    driver->SetScript(script);
-    driver->StepN(static_cast<int>(script.size()));
-  }
+  void Press(const std::vector<cInputWords>& presses) { gametest::Press(*driver, presses); }
   int HeroX() const { return g_MenuCursor.m_pState->m_nCol; }
   std::string Os(const std::string& strRelative) const { return driver->ProjectFolder() + "/" + strRelative; }
   cWorldEventItem& Meadow() const { return g_WorldMap.m_Events.At(0).m_Items.At(0); }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "base/file_size_limit.h"
 #include "base/key_input.h"
 #include "base/main_window.h"
 #include "base/user_messages.h"
@@ -52,27 +53,7 @@ plat::LRESULT OptionMain(plat::HWND, plat::UINT msg, plat::WPARAM wParam, plat::
   return 0;
 }
 
-// While it exists, files cannot grow beyond nBytes (writes past it fail), as on a full device.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t nBytes) {
-    m_pPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &m_Previous);
-    rlimit limit = m_Previous;
-    limit.rlim_cur = nBytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_Previous);
-    std::signal(SIGXFSZ, m_pPreviousHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit m_Previous{};
-  void (*m_pPreviousHandler)(int) = SIG_DFL;
-};
+using qmtest::FileSizeLimit;
 
 class OptionSceneTest : public modestest::PlayerFilesTest {
  protected:

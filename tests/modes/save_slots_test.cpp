@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include "base/file_size_limit.h"
 #include "data/rank_data.h"
 #include "data/save_slots.h"
 #include "data/system_data.h"
@@ -18,27 +19,7 @@ namespace {
 
 using modestest::Bytes;
 
-// While it exists, files cannot grow beyond nBytes (writes past it fail), as on a full device.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t nBytes) {
-    m_pPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &m_Previous);
-    rlimit limit = m_Previous;
-    limit.rlim_cur = nBytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_Previous);
-    std::signal(SIGXFSZ, m_pPreviousHandler);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit m_Previous{};
-  void (*m_pPreviousHandler)(int) = SIG_DFL;
-};
+using qmtest::FileSizeLimit;
 
 plat::SYSTEMTIME TimeOf(int nYear, int nMinute) {
   plat::SYSTEMTIME t;

@@ -158,8 +158,8 @@ TEST_F(CharaConditionTest, DistanceShapesAgainstPlayerZero) {
       {5, 1, 0, 0, 84, 1}, {5, 1, 0, 0, 117, 0}, {5, 0, 0, 0, 117, 1}, {5, 0, 0, 0, 84, 0},
       // Only the shape's axis counts.
       {0, 0, 0, 110, 900, 1}, {3, 0, 0, 900, 110, 1},
-      // Other shapes never hold.
-      {7, 0, 5, 100, 100, 0},
+      // Other shapes are never within, so "outside" holds.
+      {7, 0, 5, 100, 100, 0}, {-1, 0, 5, 100, 100, 0},
   };
   Place(chara, 100, 100, 32, 32);
   for (const Case& c : cases) {
@@ -173,9 +173,7 @@ TEST_F(CharaConditionTest, DistanceShapesAgainstPlayerZero) {
                              std::to_string(c.nPlayerY);
     EXPECT_EQ(chara.TestDistanceCondition(cond), c.nExpected) << name;
     cond.m_nCompare = 1;
-    if (c.nShape <= 6) {
-      EXPECT_EQ(chara.TestDistanceCondition(cond), 1 - c.nExpected) << name << " outside";
-    }
+    EXPECT_EQ(chara.TestDistanceCondition(cond), 1 - c.nExpected) << name << " outside";
     cond.m_nCompare = 2;
     EXPECT_EQ(chara.TestDistanceCondition(cond), 0) << name << " comparison 2";
   }

@@ -187,6 +187,18 @@ TEST_F(DialogsTest, DisabledButtonCannotBeClicked) {
   });
 }
 
+TEST_F(DialogsTest, EveryWindowBelongsToTheProgramsModule) {
+  const HINSTANCE hModule = GetModuleHandle(nullptr);
+  EXPECT_TRUE(hModule);
+  EXPECT_FALSE(GetModuleHandle("other.dll"));
+  Run([&](DialogDriver& d) {
+    for (HWND h : {d.DialogWindow(), GetDlgItem(d.DialogWindow(), kPlain)})
+      EXPECT_EQ(GetWindowLong(h, GWL_HINSTANCE), static_cast<LONG>(hModule.id));
+    d.Close();
+  });
+  EXPECT_EQ(GetWindowLong(HWND{}, GWL_HINSTANCE), 0);
+}
+
 TEST_F(DialogsTest, UnansweredDialogIsClosedAndEndedWhenItStays) {
   EXPECT_EQ(Run([](DialogDriver&) {}), 99);  // the close box ended it
   recorder.events.clear();

@@ -51,6 +51,33 @@ TEST_F(FileDialogsTest, FilterPairsArePassedOn) {
                                                                      {"All", "*"}}));
 }
 
+UINT_PTR ZeroHook(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// The hook procedure reaches the dialog only with OFN_ENABLEHOOK.
+TEST_F(FileDialogsTest, HookIsKeptOnlyWithItsFlag) {
+  struct Case {
+    DWORD flags;
+    LPOFNHOOKPROC seen;
+  };
+  for (const Case& c : {Case{OFN_ENABLEHOOK, ZeroHook}, Case{0, nullptr}}) {
+    for (bool bSave : {false, true}) {
+      char path[MAX_PATH] = "";
+      OPENFILENAME ofn;
+      ofn.lpstrFile = path;
+      ofn.nMaxFile = MAX_PATH;
+      ofn.Flags = c.flags;
+      ofn.lpfnHook = ZeroHook;
+      LPOFNHOOKPROC seen = ZeroHook;
+      const ScopedResponder responder([&](DialogDriver& d) {
+        seen = d.Hook();
+        d.Close();
+      });
+      EXPECT_FALSE(bSave ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn));
+      EXPECT_EQ(seen, c.seen) << c.flags << " " << bSave;
+    }
+  }
+}
+
 TEST(FilePatterns, MatchWithoutRegardToCaseAndByCharacter) {
   struct Case {
     const char* pattern;

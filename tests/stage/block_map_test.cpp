@@ -572,25 +572,30 @@ TEST(ScreenWalls, KeepInScreenYDiesWithGravityAndHoldsWithout) {
   struct Case {
     const char* szName;
     int bNoGravity;
-    bool bAutoScroll;
-    double dY;  // relative to the view's top
+    int nAutoScroll;  // 0 none, 1 scrolling, 2 pinned at its end
+    double dY;        // relative to the view's top
     int nResult;
     int bHitTop, bHitBottom;
     double dHeldY;  // relative to the view's top; -1: unchanged
   };
   const Case cases[] = {
-      {"falls out of a self-scrolling view", 0, true, 470, 2, 0, 1, 480 - 24 - 1},
-      {"flyer held at the bottom", 1, false, 470, 0, 0, 1, 480 - 24 - 1},
-      {"flyer held at the top", 1, false, -5, 0, 1, 0, 0},
-      {"inside the view", 1, false, 200, 0, 0, 0, 200},
-      {"walker without auto-scroll is not held", 0, false, 470, 0, 0, 0, 470},
+      {"falls out of a self-scrolling view", 0, 1, 470, 2, 0, 1, 480 - 24 - 1},
+      {"falls out of a self-scrolling view pinned at its end", 0, 2, 470, 2, 0, 1, 480 - 24 - 1},
+      {"flyer held at the bottom", 1, 0, 470, 0, 0, 1, 480 - 24 - 1},
+      {"flyer held at the top", 1, 0, -5, 0, 1, 0, 0},
+      {"inside the view", 1, 0, 200, 0, 0, 0, 200},
+      {"walker without auto-scroll is not held", 0, 0, 470, 0, 0, 0, 470},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.szName);
     StageFixture f;
     cScrollAxis& axis = f.m_Scene.m_AxisY;
     axis.m_dPos = 400;
-    if (c.bAutoScroll) axis.m_dSpeed = 0.5;
+    if (c.nAutoScroll != 0) {
+      axis.m_dSpeed = 0.5;
+      axis.m_bAuto = 1;
+    }
+    axis.m_bAtBound = c.nAutoScroll == 2;
     cPlayer& player = f.AddPlayer(500, 400 + c.dY);
     player.m_bNoGravity = c.bNoGravity;
     const double dView = axis.m_dPos;
@@ -607,21 +612,26 @@ TEST(ScreenWalls, KeepInScreenXWhileScrollingOrFlying) {
   struct Case {
     const char* szName;
     int bNoGravity;
-    bool bAutoScroll;
+    int nAutoScroll;  // 0 none, 1 scrolling, 2 pinned at its end
     double dX;
     int bHitLeft, bHitRight;
   };
   const Case cases[] = {
-      {"left edge while auto-scrolling", 0, true, -3, 1, 0},
-      {"right edge of a flyer", 1, false, 630, 0, 1},
-      {"walker without auto-scroll", 0, false, -3, 0, 0},
+      {"left edge while auto-scrolling", 0, 1, -3, 1, 0},
+      {"walking back out of an auto-scroll view pinned at its end", 0, 2, -3, 1, 0},
+      {"right edge of a flyer", 1, 0, 630, 0, 1},
+      {"walker without auto-scroll", 0, 0, -3, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.szName);
     StageFixture f;
     cScrollAxis& axis = f.m_Scene.m_AxisX;
     axis.m_dPos = 400;
-    if (c.bAutoScroll) axis.m_dSpeed = 1;
+    if (c.nAutoScroll != 0) {
+      axis.m_dSpeed = 1;
+      axis.m_bAuto = 1;
+    }
+    axis.m_bAtBound = c.nAutoScroll == 2;
     cPlayer& player = f.AddPlayer(400 + c.dX, 500);
     player.m_bNoGravity = c.bNoGravity;
     const double dView = axis.m_dPos;  // the view may follow the held player

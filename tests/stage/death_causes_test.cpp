@@ -130,6 +130,7 @@ class DeathCauseTest : public logtest::LogFixture {
     if (row.dScrollY != 0) {
       f->m_Scene.m_AxisY.m_dPos = row.dViewY;
       f->m_Scene.m_AxisY.m_dSpeed = row.dScrollY;
+      f->m_Scene.m_AxisY.m_bAuto = 1;
     }
     f->m_Scene.m_nState = STAGE_PLAY;
     return player;

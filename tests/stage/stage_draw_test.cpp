@@ -312,6 +312,22 @@ TEST_P(CaptionTest, TheCaptionNamesHowTheRunWasStarted) {
   }
 }
 
+// System text 27 is centred by its characters, a double-byte pair counting as one.
+TEST_P(CaptionTest, TheRankingHintIsCentredByCharacters) {
+  const std::string strHint = "F3で登録";  // 5 characters in 8 bytes
+  g_bStartFilePlay = 0;
+  g_bFromEditor = false;
+  g_SystemData.m_Words.At(27) = strHint;
+  StageFixture stage;
+  stage.m_Scene.Draw(0, 1, 0, 0);
+  stage.m_Scene.DrawRankingHint();
+  const std::vector<int> drawn = Bottom();
+  DDFill(&BackBuffer, 16);
+  g_Font[1].DrawString(&BackBuffer, 320 - 5 * 16 / 2, 456, strHint.c_str(), 0);
+  EXPECT_EQ(drawn, Bottom());
+  EXPECT_GT(std::count(drawn.begin(), drawn.end(), kCaptionText), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, CaptionTest, ::testing::Values(qmtest::kD3D32, qmtest::kDD8), qmtest::ModeName);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,38 @@ TEST_P(ResourcesTest, TheShotGridCentresEachSheetCellInA32PixelSlot) {
   EXPECT_EQ(grid.PalNum(255, 959), 0);
 }
 
+// Each background slot with a picture notes whether the picture exceeds 640 x 480: under
+// DirectDraw from the file (a missing file counts as not), under Direct3D never (the note is left).
+TEST_P(ResourcesTest, BackgroundSlotsNoteAPictureLargerThanTheScreen) {
+  std::vector<SYSBITMAPDATA> saved(&g_SystemBitmap[55], &g_SystemBitmap[63]);
+  struct Layer {
+    const char* szFile;  // null: a colour fill
+    int w, h;            // 0: no file written
+    int bTooLarge;
+  };
+  const std::vector<Layer> layers = {
+      {"wide.bmp", 641, 1, 1}, {"tall.bmp", 1, 481, 1}, {"screen.bmp", 640, 480, 0},
+      {"none.bmp", 0, 0, 0},   {nullptr, 0, 0, 0},
+  };
+  g_StageData.m_vBackgrounds.clear();
+  for (const Layer& l : layers) {
+    cBackgroundData& layer = g_StageData.m_vBackgrounds.emplace_back();
+    if (!l.szFile) {
+      layer.m_bColorFill = 1;
+      continue;
+    }
+    layer.m_strFile = l.w > 0 ? Picture(l.szFile, l.w, l.h, Gradient) : temp_.Program(l.szFile);
+  }
+  for (int i = 55; i < 63; ++i) g_SystemBitmap[i].bTooLarge = 7;
+  EXPECT_EQ(Scene().LoadBackgroundSurfaces(), 1);
+  for (std::size_t j = 0; j < 8; ++j) {
+    const bool bPicture = j < layers.size() && layers[j].szFile;
+    const int nWant = bPicture && !IsD3D() ? layers[j].bTooLarge : 7;
+    EXPECT_EQ(g_SystemBitmap[55 + j].bTooLarge, nWant) << "slot " << j;
+  }
+  std::copy(saved.begin(), saved.end(), &g_SystemBitmap[55]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ResourcesTest, ::testing::ValuesIn(qmtest::kAllModes), qmtest::ModeName);
 
 class LostCollectionsTest : public ResourcesTest {};
@@ -206,7 +239,8 @@ TEST_P(LostCollectionsTest, TheFrameOutputRestoresTheStageCollectionsInTheirOrde
   Scene().LoadEffects();
   Scene().LoadSwords();
   cDDFrameOutput output;
-  AddStageSurfaceCollections(output);
+  DDSurfaceVector menu;
+  AddStageSurfaceCollections(output, menu);
   auto lost = [](const DDSURFACEDATA& sd) { return sd.lpDDS->lpDDSurface->IsLost() == plat::dd::DDERR_SURFACELOST; };
 
   // The effects' file is gone: the restore stops there, after the character bitmaps and before
@@ -220,6 +254,41 @@ TEST_P(LostCollectionsTest, TheFrameOutputRestoresTheStageCollectionsInTheirOrde
   EXPECT_TRUE(output.RestoreSurfaceLists());
   EXPECT_FALSE(lost(g_SwordSurfaces[0]));
   EXPECT_EQ(PalNumAt(&g_SwordSurfaces[0], 9, 0), 10) << "reloaded from its file";
+}
+
+// One surface in each of the six collections, each from a file of its own; with the file of one
+// gone the restore stops at it: the collections before it are back, those after it still lost.
+TEST_P(LostCollectionsTest, TheSixCollectionsAreRestoredInTheirOrder) {
+  DDSurfaceVector menu;
+  struct Collection {
+    std::string name;
+    DDSURFACEDATA* lpSD;
+  };
+  const std::vector<Collection> order = {
+      {"character", &g_CharaSurfaces.emplace_back()}, {"effect", &g_EffectSurfaces.emplace_back()},
+      {"sword", &g_SwordSurfaces.emplace_back()},     {"picture", &g_PictureSurfaces.emplace_back()},
+      {"menu", &menu.emplace_back()},                 {"message", &g_MessageSurfaces.emplace_back()},
+  };
+  for (const Collection& c : order) {
+    const std::string file = Picture(c.name + ".bmp", 8, 8, Gradient);
+    ASSERT_EQ(DDCreateSurfaceFromFile(c.lpSD, file.c_str(), 1, Bpp(), 0, 0, 0, 0, 0, 0, 0), 0) << c.name;
+  }
+  cDDFrameOutput output;
+  AddStageSurfaceCollections(output, menu);
+  auto lost = [](const DDSURFACEDATA* sd) { return sd->lpDDS->lpDDSurface->IsLost() == plat::dd::DDERR_SURFACELOST; };
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    SCOPED_TRACE("the " + order[k].name + " file is gone");
+    std::filesystem::rename(temp_.Os(order[k].name + ".bmp"), temp_.Os(order[k].name + ".bak"));
+    plat::dd::fault::LoseSurfaces();
+    EXPECT_FALSE(output.RestoreSurfaceLists());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i == k) continue;
+      EXPECT_EQ(lost(order[i].lpSD), i > k) << order[i].name;
+    }
+    std::filesystem::rename(temp_.Os(order[k].name + ".bak"), temp_.Os(order[k].name + ".bmp"));
+    EXPECT_TRUE(output.RestoreSurfaceLists());
+  }
+  DDReleaseSurfaceVector(menu);
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectDraw, LostCollectionsTest, ::testing::Values(qmtest::kDD32), qmtest::ModeName);

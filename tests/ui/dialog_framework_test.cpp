@@ -129,6 +129,30 @@ TEST(DialogFramework, PlaceKeepsTheWindowInsideTheWorkArea) {
   }
 }
 
+// The initialisation's own sample: taken once the dialog is placed, and kept in m_PrevMouse
+// whatever the later messages sample.
+TEST(DialogFramework, InitialisationKeepsTheMouseAsItWasWhenTheDialogWasPlaced) {
+  plat::input::ReleaseAllKeys();
+  cMouseState().Update(7);  // no button held: the pressed latches clear
+  plat::input::SetKeyDown(plat::VK_LBUTTON, true);
+  cTestDialog dialog;
+  dialog.m_nReqX = 0;  // the cursor, unread without a game window, stays at the screen's (0, 0)
+  dialog.m_nReqY = 0;
+  const ScopedResponder responder([&](DialogDriver& d) {
+    plat::input::SetKeyDown(plat::VK_LBUTTON, false);
+    d.Click(IDC_OK);
+  });
+  EXPECT_EQ(dialog.DoModal(0), 7);
+  plat::input::ReleaseAllKeys();
+  const cMouseState& prev = dialog.m_PrevMouse;
+  EXPECT_EQ(prev.m_nX, 0);
+  EXPECT_EQ(prev.m_nY, 0);
+  EXPECT_EQ(prev.m_bLeft, 1);
+  EXPECT_EQ(prev.m_bLeftPressed, 1);
+  EXPECT_EQ(prev.m_bLeftReleased, 0);
+  EXPECT_EQ(dialog.m_Mouse.m_bLeft, 0);  // the click's command sampled the released button
+}
+
 // Scroll bars: a template of its own through the platform's dialog call.
 int g_nSpyCalls = 0;
 plat::LRESULT SpyProc(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) {
@@ -170,6 +194,118 @@ TEST(DialogFramework, BoundScrollBarTakesItsRangeAndIgnoresTheRightButton) {
   };
   EXPECT_EQ(plat::DialogBoxIndirectParam(tpl, plat::HWND{}, proc, 0), 1);
   EXPECT_TRUE(bChecked);
+}
+
+// A dialog with own scroll bars, taken from its template: horizontal 1201, vertical 1202, each
+// 0..50 with a page of 10 (the highest position 41).
+class cOwnBarsDialog : public cDialog {
+ public:
+  cOwnBarsDialog() {
+    s_pInstance = this;
+    m_pfnProc = DlgProc;
+    SetGeometry(0, 0, 100, 100, 640, 480, 0, 0, 0, 0, 3);
+  }
+  ~cOwnBarsDialog() override { s_pInstance = nullptr; }
+  void OnInitDialog() override {
+    cDialog::OnInitDialog();
+    m_HScroll.Create(this, SCROLLBARDESC{1201, plat::HWND{}, plat::SB_CTL, 0, 50, 10, 1});
+    m_VScroll.Create(this, SCROLLBARDESC{1202, plat::HWND{}, plat::SB_CTL, 0, 50, 10, 1});
+  }
+  void OnPaint() override { ++nPaints; }
+  plat::INT_PTR Run() {
+    plat::DialogTemplate tpl;
+    tpl.cx = 100;
+    tpl.cy = 60;
+    tpl.items = {{plat::DialogItemClass::ScrollBar, 1201, "", 0, 0, 10, 10, plat::SBS_HORZ},
+                 {plat::DialogItemClass::ScrollBar, 1202, "", 0, 0, 10, 10, plat::SBS_VERT}};
+    return plat::DialogBoxIndirectParam(tpl, plat::HWND{}, DlgProc, 0);
+  }
+  int Pos(const cScrollBar& bar) const {
+    plat::SCROLLINFO si;
+    si.fMask = plat::SIF_POS;
+    plat::GetScrollInfo(bar.m_hWnd, plat::SB_CTL, &si);
+    return si.nPos;
+  }
+  int nPaints = 0;
+
+ private:
+  static plat::INT_PTR DlgProc(plat::HWND h, plat::UINT msg, plat::WPARAM w, plat::LPARAM l) {
+    return s_pInstance ? s_pInstance->WindowProc(h, msg, w, l) : 0;
+  }
+  static cOwnBarsDialog* s_pInstance;
+};
+cOwnBarsDialog* cOwnBarsDialog::s_pInstance = nullptr;
+
+TEST(DialogFramework, OwnScrollBarsGoBelowAndRightOfTheViewOnResize) {
+  cOwnBarsDialog dialog;
+  const int nBarH = plat::GetSystemMetrics(plat::SM_CYHSCROLL);
+  const int nBarW = plat::GetSystemMetrics(plat::SM_CXVSCROLL);
+  const ScopedResponder responder([&](DialogDriver& d) {
+    plat::SendMessage(d.DialogWindow(), plat::WM_SIZE, 0, 0);
+    const int w = plat::DialogUnitsToPixelsX(100) - nBarW;  // the view
+    const int h = plat::DialogUnitsToPixelsY(60) - nBarH;
+    EXPECT_EQ(dialog.m_rcView, (plat::RECT{0, 0, w, h}));
+    EXPECT_EQ(d.ItemRect(1201), (plat::RECT{0, h, w, h + nBarH}));
+    EXPECT_EQ(d.ItemRect(1202), (plat::RECT{w, 0, w + nBarW, h}));
+    d.Close();
+  });
+  dialog.Run();
+}
+
+TEST(DialogFramework, PagingAndArrowKeysScrollTheOwnBarsAndRepaintWhenTheyMove) {
+  struct Step {
+    int nKey;
+    int nH, nV;  // positions afterwards
+    int nPaints;
+  };
+  const Step steps[] = {
+      {plat::VK_NEXT, 0, 10, 1}, {plat::VK_DOWN, 0, 11, 2},  {plat::VK_UP, 0, 10, 3},
+      {plat::VK_PRIOR, 0, 0, 4}, {plat::VK_PRIOR, 0, 0, 4},  // already at the top: no repaint
+      {plat::VK_END, 10, 0, 5},  {plat::VK_RIGHT, 11, 0, 6}, {plat::VK_LEFT, 10, 0, 7},
+      {plat::VK_HOME, 0, 0, 8},  {plat::VK_NEXT, 0, 10, 9},  {plat::VK_NEXT, 0, 20, 10},
+      {plat::VK_NEXT, 0, 30, 11}, {plat::VK_NEXT, 0, 40, 12}, {plat::VK_NEXT, 0, 41, 13},
+      {plat::VK_NEXT, 0, 41, 13},  // at the highest position
+  };
+  cOwnBarsDialog dialog;
+  const ScopedResponder responder([&](DialogDriver& d) {
+    for (const Step& s : steps) {
+      d.Key(s.nKey);
+      EXPECT_EQ(dialog.Pos(dialog.m_HScroll), s.nH) << s.nKey;
+      EXPECT_EQ(dialog.Pos(dialog.m_VScroll), s.nV) << s.nKey;
+      EXPECT_EQ(dialog.nPaints, s.nPaints) << s.nKey;
+    }
+    d.Close();
+  });
+  dialog.Run();
+}
+
+TEST(DialogFramework, OnlyTheOwnBarsRequestsMoveIt) {
+  struct Case {
+    plat::UINT msg;
+    plat::WORD nCode;
+    bool bOwnBar;
+    int nV;  // from 20
+  };
+  const Case cases[] = {
+      {plat::WM_VSCROLL, plat::SB_TOP, true, 0},        {plat::WM_VSCROLL, plat::SB_BOTTOM, true, 41},
+      {plat::WM_VSCROLL, plat::SB_LINEDOWN, true, 21},  {plat::WM_VSCROLL, plat::SB_PAGEUP, true, 10},
+      {plat::WM_VSCROLL, plat::SB_ENDSCROLL, true, 20}, {plat::WM_VSCROLL, plat::SB_TOP, false, 20},
+      {plat::WM_HSCROLL, plat::SB_TOP, true, 20},  // the horizontal request names the vertical bar
+  };
+  cOwnBarsDialog dialog;
+  const ScopedResponder responder([&](DialogDriver& d) {
+    for (const Case& c : cases) {
+      plat::SCROLLINFO si;
+      si.fMask = plat::SIF_POS;
+      si.nPos = 20;
+      plat::SetScrollInfo(dialog.m_VScroll.m_hWnd, plat::SB_CTL, &si, plat::TRUE);
+      const plat::LPARAM bar = c.bOwnBar ? plat::LParamFromHwnd(dialog.m_VScroll.m_hWnd) : 0;
+      plat::SendMessage(d.DialogWindow(), c.msg, c.nCode, bar);
+      EXPECT_EQ(dialog.Pos(dialog.m_VScroll), c.nV) << c.msg << " " << c.nCode << " " << c.bOwnBar;
+    }
+    d.Close();
+  });
+  dialog.Run();
 }
 
 }  // namespace

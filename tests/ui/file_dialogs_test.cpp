@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include "base/scratch_folder.h"
+#include "base/system_report.h"
+#include "dd/dd_device.h"
+#include "dd/dd_palette.h"
+#include "dd/dd_types.h"
+#include "platform/core/messages.h"
 #include "platform/fs/files.h"
 #include "platform/ui/toolkit.h"
 
@@ -146,6 +153,109 @@ TEST_F(FileDialogsTest, PathThatDoesNotFitTheBufferIsRefused) {
   EXPECT_EQ(OpenFileDialog(plat::HWND{}, szPath, sizeof szPath, "data\\stg4\\", "t", filter.c_str(), "", 0), 0);
   EXPECT_NE(box.find("パス名が長すぎます。"), std::string::npos);
   EXPECT_STREQ(szPath, "");
+}
+
+// Over an open display: the palette entry the dialogs touch and the hook they ask for.
+class FileDialogDisplayTest : public FileDialogsTest {
+ protected:
+  void SetUp() override {
+    FileDialogsTest::SetUp();
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::copy(std::begin(g_PaletteWork), std::end(g_PaletteWork), m_savedWork);
+    for (int i = 0; i < kPaletteSize; ++i) g_PaletteWork[i] = {static_cast<BYTE>(i), 7, 9, 1};
+    m_hDisplay = plat::CreateWindowHandle(NoMessages);
+  }
+  void TearDown() override {
+    DDUnInit();
+    g_DDState = DDDISPLAYSTATE{};
+    plat::DestroyWindow(m_hDisplay);
+    std::copy(std::begin(m_savedWork), std::end(m_savedWork), g_PaletteWork);
+    FileDialogsTest::TearDown();
+  }
+  // Full screen 640 x 480; at 8 bits under DirectDraw the palette object shows g_PaletteWork.
+  bool Open(int bD3D, int nBpp) {
+    if (!DDInit(bD3D, m_hDisplay, 640, 480, nBpp, 0, 0, 1, 60, 0, nullptr, nullptr, 0)) return false;
+    if (g_lpDDPalette) g_lpDDPalette->SetEntries(0, 0, kPaletteSize, g_PaletteWork);
+    return true;
+  }
+  // Runs one of the dialogs, chosen or cancelled, with the responder's view of it.
+  struct Seen {
+    int nResult = -1;
+    plat::PALETTEENTRY entry0;
+    plat::LPOFNHOOKPROC hook = nullptr;
+  };
+  Seen Run(bool bSave, bool bChoose) {
+    scratch.MakeFile("user_data/rpl4/a.rpl4_544");
+    Seen seen;
+    const ScopedResponder responder([&](DialogDriver& d) {
+      if (d.Kind() == ModalKind::MessageBox) return;
+      if (g_lpDDPalette) seen.entry0 = g_lpDDPalette->Entries()[0];
+      seen.hook = d.Hook();
+      if (bChoose) {
+        d.Choose(scratch.Os(bSave ? "user_data/rpl4/b" : "user_data/rpl4/a.rpl4_544"));
+      } else {
+        d.Click(plat::IDCANCEL);
+      }
+    });
+    char szPath[plat::MAX_PATH] = "";
+    seen.nResult = bSave ? SaveReplayFileDialog(plat::HWND{}, szPath, "rpl4_544")
+                         : OpenReplayFileDialog(plat::HWND{}, szPath);
+    return seen;
+  }
+  static plat::LRESULT NoMessages(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) { return 0; }
+  plat::PALETTEENTRY m_savedWork[kPaletteSize];
+  plat::HWND m_hDisplay;
+};
+
+TEST_F(FileDialogDisplayTest, EightBitDirectDrawBlacksEntryZeroWhileTheDialogIsOpenAndPutsItBack) {
+  ASSERT_TRUE(Open(0, 8));
+  const bool bHooked = IsOsAtLeast(6, 0);
+  struct Case {
+    bool bSave, bChoose;
+  };
+  for (const Case& c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << (c.bSave ? "save" : "open") << (c.bChoose ? ", chosen" : ", cancelled"));
+    const Seen seen = Run(c.bSave, c.bChoose);
+    EXPECT_EQ(seen.nResult, c.bChoose ? 1 : 0);
+    EXPECT_EQ(seen.entry0, (plat::PALETTEENTRY{0, 0, 0, 0}));
+    for (int i = 0; i < kPaletteSize; ++i)
+      ASSERT_EQ(g_lpDDPalette->Entries()[static_cast<std::size_t>(i)], g_PaletteWork[i]) << i;
+    EXPECT_EQ(g_lpDDPalette->Entries()[0], (plat::PALETTEENTRY{0, 7, 9, 1}));
+    ASSERT_EQ(seen.hook != nullptr, bHooked);
+    if (seen.hook) {
+      for (plat::UINT msg : {plat::WM_INITDIALOG, plat::WM_NOTIFY, plat::WM_COMMAND, plat::WM_DESTROY, 0x8001u})
+        EXPECT_EQ(seen.hook(plat::HWND{}, msg, 1, 2), 0u) << msg;
+    }
+  }
+}
+
+// Entry 0 is set back from the display's current palette, which may have changed meanwhile.
+TEST_F(FileDialogDisplayTest, EntryZeroComesBackFromTheCurrentPalette) {
+  ASSERT_TRUE(Open(0, 8));
+  const ScopedResponder responder([&](DialogDriver& d) {
+    g_PaletteWork[0] = {1, 2, 3, 4};
+    d.Click(plat::IDCANCEL);
+  });
+  char szPath[plat::MAX_PATH] = "";
+  EXPECT_EQ(OpenStageFileDialog(plat::HWND{}, szPath), 0);
+  EXPECT_EQ(g_lpDDPalette->Entries()[0], (plat::PALETTEENTRY{1, 2, 3, 4}));
+}
+
+TEST_F(FileDialogDisplayTest, OtherDisplayModesAskForNoHookAndTouchNoPalette) {
+  struct Case {
+    int bD3D, nBpp;
+  };
+  for (const Case& c : {Case{0, 16}, Case{0, 32}, Case{1, 32}}) {
+    SCOPED_TRACE(testing::Message() << (c.bD3D ? "Direct3D " : "DirectDraw ") << c.nBpp);
+    ASSERT_TRUE(Open(c.bD3D, c.nBpp));
+    for (bool bSave : {false, true}) {
+      const Seen seen = Run(bSave, true);
+      EXPECT_EQ(seen.nResult, 1);
+      EXPECT_EQ(seen.hook, nullptr);
+    }
+    DDUnInit();
+    g_DDState = DDDISPLAYSTATE{};
+  }
 }
 
 TEST_F(FileDialogsTest, WithoutAResponderTheDialogIsCancelled) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "base/log_test_fixture.h"
+#include "base/main_window.h"
 #include "platform/core/messages.h"
 #include "platform/gfx/softgdi.h"
 #include "platform/input/keyboard.h"
@@ -186,6 +187,25 @@ TEST_F(WindowMessageTest, DestroyForgetsTheWindowAndUnknownMessagesAreNotHandled
   plat::RECT rc{1, 2, 3, 4};
   EXPECT_FALSE(w.GetClientArea(rc));
   EXPECT_EQ(rc, (plat::RECT{1, 2, 3, 4}));
+}
+
+plat::LRESULT NoProc(plat::HWND, plat::UINT, plat::WPARAM, plat::LPARAM) { return 0; }
+
+// The module instance is the main window's; without a main window there is none.
+TEST_F(WindowMessageTest, InitTakesTheModuleInstanceFromTheMainWindow) {
+  const plat::HWND hSaved = g_hWnd.load();
+  const plat::HWND hMain = plat::CreateWindowHandle(NoProc);
+  g_hWnd = hMain;
+  cWindow w;
+  w.Init(0x10066, plat::HWND{}, nullptr);
+  EXPECT_TRUE(w.m_hInstance);
+  EXPECT_EQ(w.m_hInstance, plat::GetModuleHandle(nullptr));
+  EXPECT_EQ(w.m_nResourceId, 0x66);
+  plat::DestroyWindow(hMain);
+  cWindow orphan;
+  orphan.Init(0x66, plat::HWND{}, nullptr);
+  EXPECT_FALSE(orphan.m_hInstance);
+  g_hWnd = hSaved;
 }
 
 TEST_F(WindowMessageTest, TheTraceNamesEveryMessageButWmGetText) {

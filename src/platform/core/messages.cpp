@@ -291,6 +291,8 @@ LRESULT DispatchMessage(const MSG* msg) {
   return CallWindowProcOf(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
 DWORD GetCurrentThreadId() { return detail::CurrentContext()->id; }
 
 }  // namespace plat

@@ -50,6 +50,9 @@ BOOL WaitMessage();
 // Character messages come from the window's text input, so there is nothing to translate: FALSE.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
+// The default handling of a message that a window procedure leaves alone. None of the messages
+// this platform delivers has a default action: the result is 0.
+LRESULT DefWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 DWORD GetCurrentThreadId();
 

@@ -337,7 +337,13 @@ BOOL ShowWindow(HWND hWnd, int cmd) {
   return wasVisible ? TRUE : FALSE;
 }
 
+HINSTANCE GetModuleHandle(const char* name) {
+  constexpr std::uint32_t kProgramModule = 0x00400000;
+  return name ? HINSTANCE{} : HINSTANCE{kProgramModule};
+}
+
 LONG GetWindowLong(HWND hWnd, int index) {
+  if (index == GWL_HINSTANCE) return IsWindow(hWnd) ? static_cast<LONG>(GetModuleHandle(nullptr).id) : 0;
   if (index != GWL_STYLE) return 0;
   if (const Dialog* d = FindDialog(hWnd)) return static_cast<LONG>(d->style);
   if (const Control* c = FindControl(hWnd)) return static_cast<LONG>(c->style);

@@ -47,7 +47,8 @@ HWND GetFocus();
 HWND GetActiveWindow();
 BOOL EnableWindow(HWND hWnd, BOOL enable);  // TRUE when the window was disabled before
 BOOL ShowWindow(HWND hWnd, int cmd);        // TRUE when it was visible before
-// GWL_STYLE only: the style bits; WS_DISABLED and WS_VISIBLE set through it take effect.
+// GWL_STYLE: the style bits of a dialog or control; WS_DISABLED and WS_VISIBLE set through it take
+// effect. GWL_HINSTANCE (read only): the program's module for any window (the game window too).
 LONG GetWindowLong(HWND hWnd, int index);
 LONG SetWindowLong(HWND hWnd, int index, LONG value);
 
@@ -79,6 +80,9 @@ BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pv, UINT winIni);
 // The frame widths are 0 (see GetWindowRect); the scroll-bar sizes are those of the toolkit.
 int GetSystemMetrics(int index);
 BOOL SetCursorPos(int x, int y);
+
+// Null: the program's own module, the only one there is. Any other name: null.
+HINSTANCE GetModuleHandle(const char* name);
 
 // The keyboard hook of the dialog thread: called with HC_ACTION, the virtual-key code and the key
 // data (bit 31 set for a release) for every key pressed or released in a dialog, before the

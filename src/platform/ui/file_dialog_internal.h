@@ -21,6 +21,7 @@ struct FileRequest {
   std::string strName;    // Shift-JIS: the name offered (save dialog)
   std::string strDefExt;  // Shift-JIS; empty when none is added
   std::vector<FileFilter> filters;
+  LPOFNHOOKPROC hook = nullptr;  // with OFN_ENABLEHOOK
 };
 
 FileRequest MakeFileRequest(const OPENFILENAME& ofn, bool bSave);

@@ -129,6 +129,7 @@ class ScriptedFileDriver : public DialogDriver {
     return out;
   }
   bool AsksOverwrite() const override { return m_request.bAskOverwrite; }
+  LPOFNHOOKPROC Hook() const override { return m_request.hook; }
   void Choose(const std::string& osPath) override {
     if (!m_bDone) m_chosen = {osPath};
     m_bDone = true;
@@ -177,6 +178,7 @@ FileRequest MakeFileRequest(const OPENFILENAME& ofn, bool bSave) {
   r.bAskOverwrite = bSave && (ofn.Flags & OFN_OVERWRITEPROMPT);
   r.strTitle = ofn.lpstrTitle ? ofn.lpstrTitle : (bSave ? "名前を付けて保存" : "開く");
   r.filters = ParseFilters(ofn.lpstrFilter);
+  if (ofn.Flags & OFN_ENABLEHOOK) r.hook = ofn.lpfnHook;
   const std::string defExt = ofn.lpstrDefExt ? ofn.lpstrDefExt : "";
   if (!HasWildcard(defExt) && defExt.find(';') == std::string::npos) r.strDefExt = defExt;
   r.strFolder = ResolveFolder(ofn.lpstrInitialDir ? ofn.lpstrInitialDir : "");

@@ -20,6 +20,7 @@ inline constexpr DWORD OFN_EXPLORER = 0x00080000;
 
 struct OPENFILENAME {
   HWND hwndOwner;
+  HINSTANCE hInstance;  // accepted; the dialogs come from no template of the program
   // Pairs of NUL-ended texts, description then patterns ("*.a;*.b"), ended by an empty text.
   // Patterns match without regard to ASCII case. Null: every file.
   const char* lpstrFilter = nullptr;
@@ -33,7 +34,10 @@ struct OPENFILENAME {
   // Added (after a dot) to a name chosen for saving that has no extension; a text with a
   // wildcard is never added.
   const char* lpstrDefExt = nullptr;
-  DWORD Flags = 0;  // OFN_OVERWRITEPROMPT and OFN_ALLOWMULTISELECT act; the others are accepted
+  // OFN_OVERWRITEPROMPT and OFN_ALLOWMULTISELECT act; with OFN_ENABLEHOOK the dialog keeps
+  // lpfnHook (DialogDriver::Hook) but calls it for no message; the others are accepted.
+  DWORD Flags = 0;
+  LPOFNHOOKPROC lpfnHook = nullptr;
 };
 
 // TRUE with the chosen path in lpstrFile; FALSE when cancelled (lpstrFile unchanged).

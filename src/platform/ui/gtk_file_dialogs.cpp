@@ -87,6 +87,7 @@ class GtkFileDriver : public DialogDriver {
     return out;
   }
   bool AsksOverwrite() const override { return s_.request->bAskOverwrite; }
+  LPOFNHOOKPROC Hook() const override { return s_.request->hook; }
   void Choose(const std::string& osPath) override {
     const std::filesystem::path p(osPath);
     if (s_.request->bSave) {

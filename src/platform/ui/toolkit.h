@@ -75,6 +75,8 @@ class DialogDriver {
   virtual std::string OfferedName() const { return {}; }
   virtual std::vector<std::pair<std::string, std::string>> Filters() const { return {}; }
   virtual bool AsksOverwrite() const { return false; }
+  // The hook procedure given with OFN_ENABLEHOOK, null without the flag.
+  virtual LPOFNHOOKPROC Hook() const { return nullptr; }
   // Chooses this file (an OS path) and confirms, as double-clicking it or typing its name and
   // pressing the open or save button would.
   virtual void Choose(const std::string&) {}

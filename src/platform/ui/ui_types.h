@@ -8,6 +8,7 @@ namespace plat {
 
 using LONG = std::int32_t;
 using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
 
 constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
@@ -92,6 +93,18 @@ inline constexpr DWORD SBS_HORZ = 0x0;
 inline constexpr DWORD SBS_VERT = 0x1;
 
 inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_HINSTANCE = -6;
+
+// A module instance handle. The program is one module: GetModuleHandle(nullptr) names it.
+struct HINSTANCE {
+  std::uint32_t id = 0;
+  constexpr explicit operator bool() const { return id != 0; }
+  friend constexpr bool operator==(HINSTANCE, HINSTANCE) = default;
+};
+
+// The hook procedure of a file dialog (OFN_ENABLEHOOK).
+using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOW = 5;
 
