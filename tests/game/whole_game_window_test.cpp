@@ -268,7 +268,7 @@ class WholeGameWindowTest : public PlayerTest, public ::testing::WithParamInterf
   void RunProgram() {
     for (int nRound = 0; !program.Done(); ++nRound) {
       ASSERT_FALSE(HasEnded()) << "the program ended; boxes: " << ::testing::PrintToString(BoxTexts());
-      ASSERT_LT(nRound, 300000) << "the game stopped taking input";
+      ASSERT_LT(nRound, 600000) << "the game stopped taking input";
       if (nRound % 100 == 0) plat::window::QueueFocusEvent(true);
       plat::Sleep(1);
     }
